@@ -1,0 +1,12 @@
+#include "ui/QtBeepService.h"
+
+#include <QApplication>
+
+namespace nemra::ui {
+
+void QtBeepService::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace nemra::ui
