@@ -11,7 +11,8 @@ public:
     const char *what() const noexcept override;
 };
 
-// Throws SilentAbort.
+// Throws SilentAbort. Call it qualified (nemra::ui::abort()): a plain abort() names the C
+// library function.
 [[noreturn]] void abort();
 
 } // namespace nemra::ui

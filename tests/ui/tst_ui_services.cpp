@@ -1,0 +1,164 @@
+// The desktop services: the doubles record and answer as the windows' tests need, the
+// installer puts the real services back, and the real message box answers with the
+// button the user pressed.
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "NemraTest.h"
+#include "ui/QtClipboardService.h"
+#include "ui/QtMessageService.h"
+#include "ui/ServiceDoubles.h"
+#include "ui/Services.h"
+
+using namespace nemra::ui;
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messageDoubleRecordsAndAnswers()
+    {
+        ServiceDoubles doubles;
+        MessageService &box = services().message();
+        QWidget parent;
+
+        // Default answers: Ok when offered, else the first button.
+        QCOMPARE(box.show("a", "c", MessageIcon::Information, MessageButton::Ok), ModalResult::Ok);
+        QCOMPARE(box.show("b", "c", MessageIcon::Question, MessageButton::Yes | MessageButton::No),
+                 ModalResult::Yes);
+        // Queued answers first, then the fixed one.
+        doubles.message.setAnswer(ModalResult::No);
+        doubles.message.queueAnswer(ModalResult::Cancel);
+        QCOMPARE(box.show("c", "c", MessageIcon::Warning, MessageButton::Ok | MessageButton::Cancel),
+                 ModalResult::Cancel);
+        QCOMPARE(box.show("d", "c", MessageIcon::Warning, MessageButton::Yes | MessageButton::No,
+                          &parent),
+                 ModalResult::No);
+
+        QCOMPARE(doubles.message.count(), 4);
+        const auto &call = doubles.message.calls().at(3);
+        QCOMPARE(call.text, QStringLiteral("d"));
+        QCOMPARE(call.caption, QStringLiteral("c"));
+        QCOMPARE(call.icon, MessageIcon::Warning);
+        QCOMPARE(call.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(call.parent, &parent);
+
+        // A responder sees the request while the "box" is up.
+        doubles.message.setResponder([](const MessageServiceDouble::Call &c) {
+            return c.text == QStringLiteral("sair?") ? ModalResult::Yes : ModalResult::No;
+        });
+        QCOMPARE(box.show("sair?", "", MessageIcon::Question, MessageButton::Yes | MessageButton::No),
+                 ModalResult::Yes);
+    }
+
+    void printDialogDoubleWritesItsChoiceIntoThePrinter()
+    {
+        ServiceDoubles doubles;
+        QPrinter printer;
+        PrintDialogOptions options;
+        options.pageRangeEnabled = true;
+        options.minPage = 1;
+        options.maxPage = 9;
+
+        doubles.printDialog.setPageRange(2, 3);
+        const QString file = QDir::temp().filePath(QStringLiteral("nemra-print-double.pdf"));
+        doubles.printDialog.setOutputFile(file);
+        QVERIFY(services().printDialog().execute(printer, options));
+        QCOMPARE(printer.printRange(), QPrinter::PageRange);
+        QCOMPARE(printer.fromPage(), 2);
+        QCOMPARE(printer.toPage(), 3);
+        QCOMPARE(printer.outputFileName(), file);
+        QCOMPARE(doubles.printDialog.count(), 1);
+        QVERIFY(doubles.printDialog.calls().at(0).options.pageRangeEnabled);
+        QCOMPARE(doubles.printDialog.calls().at(0).options.maxPage, 9);
+        QCOMPARE(doubles.printDialog.calls().at(0).printer, &printer);
+
+        doubles.printDialog.setAccept(false);
+        QVERIFY(!services().printDialog().execute(printer, PrintDialogOptions()));
+        QCOMPARE(doubles.printDialog.count(), 2);
+    }
+
+    void clipboardAndBeepDoubles()
+    {
+        ServiceDoubles doubles;
+        services().clipboard().setText(QStringLiteral("um"));
+        services().clipboard().setText(QStringLiteral("dois"));
+        QCOMPARE(services().clipboard().text(), QStringLiteral("dois"));
+        QCOMPARE(doubles.clipboard.history(), QStringList({"um", "dois"}));
+        services().beep().beep();
+        services().beep().beep();
+        QCOMPARE(doubles.beep.count(), 2);
+    }
+
+    void doublesPutTheRealServicesBack()
+    {
+        {
+            ServiceDoubles doubles;
+            QCOMPARE(&services().message(), &doubles.message);
+            {
+                ServiceDoubles inner; // nested installers restore in order
+                QCOMPARE(&services().message(), &inner.message);
+            }
+            QCOMPARE(&services().message(), &doubles.message);
+        }
+        QVERIFY(dynamic_cast<QtMessageService *>(&services().message()));
+        QVERIFY(dynamic_cast<QtClipboardService *>(&services().clipboard()));
+    }
+
+    void realMessageBoxAnswersThePressedButton_data()
+    {
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<QString>("press"); // button text, or "esc"
+        QTest::addColumn<ModalResult>("expected");
+        QTest::newRow("yes") << (MessageButton::Yes | MessageButton::No) << "&Yes" << ModalResult::Yes;
+        QTest::newRow("no") << (MessageButton::Yes | MessageButton::No) << "&No" << ModalResult::No;
+        QTest::newRow("esc with cancel")
+            << (MessageButton::Ok | MessageButton::Cancel) << "esc" << ModalResult::Cancel;
+        QTest::newRow("esc with only ok") << MessageButtons(MessageButton::Ok) << "esc" << ModalResult::Ok;
+    }
+    void realMessageBoxAnswersThePressedButton()
+    {
+        QFETCH(MessageButtons, buttons);
+        QFETCH(QString, press);
+        QFETCH(ModalResult, expected);
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownText = box->text();
+            if (press == QLatin1String("esc")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == press) {
+                    b->click();
+                    return;
+                }
+            }
+            box->close(); // no such button: end the box so the comparison below fails
+        });
+        QtMessageService service;
+        QCOMPARE(service.show(QStringLiteral("Confirma?"), QStringLiteral("Título"),
+                              MessageIcon::Question, buttons),
+                 expected);
+        QCOMPARE(shownText, QStringLiteral("Confirma?"));
+    }
+
+    void realClipboardRoundTrip()
+    {
+        QtClipboardService clipboard;
+        clipboard.setText(QStringLiteral("****** Mensagem Técnica ******\r\n"));
+        QCOMPARE(clipboard.text(), QStringLiteral("****** Mensagem Técnica ******\r\n"));
+    }
+};
+
+NEMRA_TEST_MAIN(TestServices)
+#include "tst_ui_services.moc"
