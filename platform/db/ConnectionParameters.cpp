@@ -1,0 +1,80 @@
+#include "ConnectionParameters.h"
+
+#include "Error.h"
+
+#include <libpq-fe.h>
+
+namespace nemra::db {
+
+QString ConnectionParameters::lineValue(const QStringList &lines, const QString &name)
+{
+    for (const QString &line : lines) {
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString(QLatin1String("")) : line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString ConnectionParameters::sessionOptions()
+{
+    return QStringLiteral("-c search_path=compat,pg_catalog,public -c DateStyle=ISO,DMY "
+                          "-c standard_conforming_strings=on -c IntervalStyle=postgres");
+}
+
+ConnectionParameters::Pairs ConnectionParameters::fromLines(const QStringList &lines)
+{
+    Pairs pairs;
+    auto set = [&pairs](const QString &key, const QString &value) {
+        for (auto &p : pairs)
+            if (p.first == key) {
+                p.second = value;
+                return;
+            }
+        pairs.append({key, value});
+    };
+
+    const QString server = lineValue(lines, QStringLiteral("SERVER NAME")).trimmed();
+    if (!server.isEmpty()) {
+        const bool conninfo = server.contains(QLatin1Char('=')) || server.startsWith(QLatin1String("postgres://")) ||
+                              server.startsWith(QLatin1String("postgresql://"));
+        if (conninfo) {
+            char *err = nullptr;
+            PQconninfoOption *opts = PQconninfoParse(server.toUtf8().constData(), &err);
+            if (!opts) {
+                // libpq's message names the malformed part; it never holds a password value.
+                const QString msg = err ? QString::fromUtf8(err).trimmed() : QStringLiteral("invalid connection string");
+                PQfreemem(err);
+                throw Error(QStringLiteral("SERVER NAME: ") + msg);
+            }
+            for (PQconninfoOption *o = opts; o->keyword; ++o)
+                if (o->val && *o->val)
+                    set(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+            PQconninfoFree(opts);
+        } else {
+            set(QStringLiteral("service"), server);
+        }
+    }
+    const QString user = lineValue(lines, QStringLiteral("USER NAME"));
+    if (!user.isEmpty())
+        set(QStringLiteral("user"), user);
+    const QString password = lineValue(lines, QStringLiteral("PASSWORD"));
+    if (!password.isEmpty())
+        set(QStringLiteral("password"), password);
+
+    set(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
+    QString options = sessionOptions();
+    for (const auto &p : pairs)
+        if (p.first == QLatin1String("options") && !p.second.trimmed().isEmpty())
+            options = p.second.trimmed() + QLatin1Char(' ') + options;
+    set(QStringLiteral("options"), options);
+    bool named = false;
+    for (const auto &p : pairs)
+        named = named || p.first == QLatin1String("application_name");
+    if (!named)
+        set(QStringLiteral("fallback_application_name"), QStringLiteral("nemra"));
+    return pairs;
+}
+
+} // namespace nemra::db

@@ -1,0 +1,67 @@
+#pragma once
+#include "DbTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace nemra::db {
+
+class Connection;
+class Database;
+class Session;
+class TranslationCache;
+struct Translation;
+
+// The database engine of the process: one instance, shared by the host program and the
+// module (both link this shared library). It holds the sessions (the one named "Default"
+// always exists), the open connections, each known by a 32-bit handle, and the cache of
+// translated statements. Used on one thread (the user-interface thread).
+class Engine
+{
+public:
+    static Engine &instance();
+    static QString defaultSessionName() { return QStringLiteral("Default"); }
+
+    Session &defaultSession();
+    // The session of that name (case-insensitive), created when missing.
+    Session &session(const QString &name);
+    Session *findSession(const QString &name) const;
+    QStringList sessionNames() const;
+
+    // Opens a connection from a parameter list (see Database for the lines) in a session
+    // and returns its handle. Throws Error when the server refuses.
+    Handle openConnection(const QStringList &parameters, const QString &sessionName = defaultSessionName());
+    // Closes the connection; unknown handles are ignored.
+    void closeConnection(Handle handle);
+    bool isOpen(Handle handle) const;
+    // Throws Error "Invalid database handle" for an unknown handle.
+    Connection &connection(Handle handle) const;
+    QString sessionOf(Handle handle) const;
+
+    Database *findDatabase(const QString &databaseName, const QString &sessionName = defaultSessionName()) const;
+
+    // The translation of an Oracle-dialect text, cached by the exact text.
+    std::shared_ptr<const Translation> translate(const QString &oracleSql);
+    TranslationCache &translationCache() { return *m_cache; }
+
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+private:
+    friend class Database;
+    Engine();
+    ~Engine();
+    void registerDatabase(Database *database, const QString &sessionName);
+    void unregisterDatabase(Database *database);
+
+    struct OpenConnection;
+    std::map<QString, std::unique_ptr<Session>> m_sessions;   // key: upper-case name
+    std::map<Handle, std::unique_ptr<OpenConnection>> m_connections;
+    Handle m_nextHandle;
+    std::unique_ptr<TranslationCache> m_cache;
+};
+
+} // namespace nemra::db

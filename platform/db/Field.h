@@ -1,0 +1,66 @@
+#pragma once
+#include "DbTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace nemra::db {
+
+class Query;
+
+// A column of an open Query, read (and, while the query is in edit state, written) at the
+// query's current row. Fields exist while the query is open; the query owns them.
+//
+// Values: Float as double, String as QString, DateTime as QDateTime (local, no time zone),
+// Blob as QByteArray, Boolean as bool. With no current row every field is null. Reading a
+// null gives 0, an empty text or an invalid QDateTime. Conversions between the types follow
+// the module's regional settings (QLocale()), e.g. a Float read as text gives "2,5" in pt_BR.
+class Field
+{
+public:
+    Field(Query *query, int index, const QString &name, FieldType type, int size);
+
+    const QString &name() const { return m_name; }
+    FieldType type() const { return m_type; }
+    // Declared length of a character column (varchar(n)), else 0.
+    int size() const { return m_size; }
+    int index() const { return m_index; }
+
+    bool isNull() const;
+    QVariant value() const;
+    double asFloat() const;
+    // Float rounded to the nearest integer (ties to even).
+    int asInteger() const;
+    QString asString() const;
+    QDateTime asDateTime() const;
+    // Days since 30/12/1899 with the time of day as the fraction; 0 when null.
+    double asDays() const;
+    QByteArray asBytes() const;
+    bool asBoolean() const;
+
+    // Writing requires the query to be in edit state (Query::edit()); the value is
+    // converted to the field's type. Edits stay in the query's cached rows.
+    void setValue(const QVariant &value);
+    void setAsFloat(double value) { setValue(value); }
+    void setAsInteger(int value) { setValue(double(value)); }
+    void setAsString(const QString &value) { setValue(value); }
+    void setAsDateTime(const QDateTime &value) { setValue(value); }
+    void clear() { setValue(QVariant()); }
+
+    // The conversions that Field and Query use, exposed for the grid model.
+    static QString toText(const QVariant &value);
+    static QVariant convert(const QVariant &value, FieldType type, const QString &fieldName);
+    static double toDays(const QDateTime &value);
+    static QDateTime fromDays(double days);
+
+private:
+    Query *m_query;
+    int m_index;
+    QString m_name;
+    FieldType m_type;
+    int m_size;
+};
+
+} // namespace nemra::db

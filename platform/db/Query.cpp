@@ -1,0 +1,425 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Engine.h"
+#include "Error.h"
+#include "OracleTranslator.h"
+
+#include <cmath>
+
+namespace nemra::db {
+
+Query::Query(QObject *parent)
+    : QObject(parent), m_sessionName(Engine::defaultSessionName())
+{
+}
+
+Query::~Query()
+{
+    // Only local state is released: no signal may reach a half-destroyed receiver.
+    blockSignals(true);
+    close();
+}
+
+void Query::setDatabaseName(const QString &name)
+{
+    if (name == m_databaseName)
+        return;
+    close();
+    m_databaseName = name;
+}
+
+void Query::setSessionName(const QString &name)
+{
+    const QString session = name.isEmpty() ? Engine::defaultSessionName() : name;
+    if (session == m_sessionName)
+        return;
+    close();
+    m_sessionName = session;
+}
+
+// ---------------------------------------------------------------- SQL lines
+
+QString Query::sqlText() const
+{
+    return m_sql.join(QLatin1Char('\n'));
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    m_sql = lines;
+    sqlWasChanged();
+}
+
+void Query::setSqlText(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normalised.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    setSql(lines);
+}
+
+void Query::setSqlLine(int index, const QString &line)
+{
+    if (index < 0 || index >= m_sql.size())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m_sql[index] = line;
+    sqlWasChanged();
+}
+
+void Query::insertSqlLine(int index, const QString &line)
+{
+    if (index < 0 || index > m_sql.size())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m_sql.insert(index, line);
+    sqlWasChanged();
+}
+
+void Query::appendSqlLine(const QString &line)
+{
+    m_sql.append(line);
+    sqlWasChanged();
+}
+
+void Query::removeSqlLines(int index, int count)
+{
+    if (count <= 0)
+        return;
+    if (index < 0 || index + count > m_sql.size())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index + count - 1));
+    m_sql.remove(index, count);
+    sqlWasChanged();
+}
+
+void Query::clearSql()
+{
+    m_sql.clear();
+    sqlWasChanged();
+}
+
+void Query::sqlWasChanged()
+{
+    close();
+    m_translation.reset();
+    // The new parameter list keeps the values of the names that remain.
+    QList<Param> fresh;
+    for (const QString &name : OracleTranslator::parameterNames(sqlText())) {
+        Param p(name);
+        if (const Param *old = findParam(name))
+            p.assignValue(*old);
+        fresh.append(p);
+    }
+    m_params = fresh;
+    Q_EMIT sqlChanged();
+}
+
+// ---------------------------------------------------------------- parameters
+
+Param *Query::findParam(const QString &name)
+{
+    for (Param &p : m_params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+void Query::assignParamValues(const QList<Param> &saved)
+{
+    for (const Param &s : saved)
+        if (Param *p = findParam(s.name()))
+            p->assignValue(s);
+}
+
+// ---------------------------------------------------------------- running
+
+Database &Query::resolveDatabase() const
+{
+    Database *db = Engine::instance().findDatabase(m_databaseName, m_sessionName);
+    if (!db)
+        throw Error(QStringLiteral("Unknown database: %1").arg(m_databaseName), QString(), sqlText());
+    return *db;
+}
+
+std::shared_ptr<const Translation> Query::translation()
+{
+    if (!m_translation)
+        m_translation = Engine::instance().translate(sqlText());
+    return m_translation;
+}
+
+void Query::run(bool wantRows)
+{
+    Database &db = resolveDatabase();
+    Connection &connection = db.connection();  // a closed database opens its own connection here
+    const std::shared_ptr<const Translation> tr = translation();
+    ResultSet rs = connection.execute(*tr, m_params, tr->displayText);
+    m_rowsAffected = rs.rowsAffected;
+    if (!wantRows)
+        return;
+    if (!rs.hasRows)
+        throw Error(QStringLiteral("Error creating cursor handle: the statement returns no rows"), QString(),
+                    tr->displayText);
+    m_fields.clear();
+    for (int i = 0; i < rs.columns.size(); ++i) {
+        const ResultSet::Column &c = rs.columns.at(i);
+        m_fields.push_back(std::make_unique<Field>(this, i, c.name, c.type, c.size));
+    }
+    m_rows = std::move(rs.rows);
+    m_database = &db;
+    db.addDataset(this);
+    m_state = State::Browse;
+    m_current = 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    run(true);
+    Q_EMIT stateChanged();
+    Q_EMIT opened();
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void Query::execSql()
+{
+    if (isActive())
+        throw Error(QStringLiteral("Cannot perform this operation on an open dataset"), QString(), sqlText());
+    run(false);
+}
+
+void Query::detachFromDatabase()
+{
+    if (m_database)
+        m_database->removeDataset(this);
+    m_database.clear();
+}
+
+void Query::close()
+{
+    if (!isActive())
+        return;
+    m_state = State::Inactive;
+    m_editBuffer.clear();
+    m_fields.clear();
+    m_rows.clear();
+    m_current = 0;
+    m_bof = true;
+    m_eof = true;
+    detachFromDatabase();
+    Q_EMIT stateChanged();
+    Q_EMIT closed();
+}
+
+// ---------------------------------------------------------------- fields
+
+Field *Query::field(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw Error(QStringLiteral("Field index out of range (%1)").arg(index));
+    return m_fields[size_t(index)].get();
+}
+
+QList<Field *> Query::fields() const
+{
+    QList<Field *> list;
+    for (const auto &f : m_fields)
+        list.append(f.get());
+    return list;
+}
+
+Field *Query::findField(const QString &name) const
+{
+    for (const auto &f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field *Query::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (const auto &f : m_fields)
+        names.append(f->name());
+    return names;
+}
+
+QVariant Query::currentValue(int column) const
+{
+    if (m_state == State::Edit)
+        return m_editBuffer.value(column);
+    if (m_state == State::Inactive || m_rows.isEmpty())
+        return QVariant();
+    return m_rows.at(m_current).value(column);
+}
+
+void Query::setCurrentValue(int column, const QVariant &value)
+{
+    if (m_state != State::Edit)
+        throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    m_editBuffer[column] = value;
+}
+
+QVariant Query::cellValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QVariant();
+    if (m_state == State::Edit && row == m_current)
+        return m_editBuffer.value(column);
+    return m_rows.at(row).value(column);
+}
+
+// ---------------------------------------------------------------- cursor
+
+void Query::checkBrowse()
+{
+    if (m_state == State::Edit)
+        post();
+}
+
+void Query::moveTo(int row, bool bof, bool eof)
+{
+    const int before = m_current;
+    m_current = row;
+    m_bof = bof;
+    m_eof = eof;
+    if (before != m_current)
+        Q_EMIT currentRowChanged(currentRow());
+}
+
+void Query::first()
+{
+    checkBrowse();
+    moveTo(0, true, m_rows.isEmpty());
+}
+
+void Query::last()
+{
+    checkBrowse();
+    moveTo(m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1, m_rows.isEmpty(), true);
+}
+
+void Query::next()
+{
+    checkBrowse();
+    if (m_current + 1 < m_rows.size())
+        moveTo(m_current + 1, false, false);
+    else
+        m_eof = true;
+}
+
+void Query::prior()
+{
+    checkBrowse();
+    if (m_current > 0 && !m_rows.isEmpty())
+        moveTo(m_current - 1, false, false);
+    else
+        m_bof = true;
+}
+
+int Query::moveBy(int distance)
+{
+    checkBrowse();
+    const int start = m_current;
+    const int count = int(m_rows.size());
+    if (distance > 0) {
+        if (count == 0 || start + distance >= count)
+            moveTo(count == 0 ? 0 : count - 1, false, true);
+        else
+            moveTo(start + distance, false, false);
+    } else if (distance < 0) {
+        if (count == 0 || start + distance < 0)
+            moveTo(0, true, count == 0);
+        else
+            moveTo(start + distance, false, false);
+    }
+    return m_current - start;
+}
+
+void Query::setRecNo(int recNo)
+{
+    checkBrowse();
+    if (m_rows.isEmpty())
+        return;
+    moveTo(qBound(1, recNo, int(m_rows.size())) - 1, false, false);
+}
+
+bool Query::locate(const QString &fieldName, const QVariant &value)
+{
+    const Field *f = fieldByName(fieldName);
+    const QVariant wanted = Field::convert(value, f->type(), f->name());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QVariant v = m_rows.at(row).value(f->index());
+        bool same = false;
+        if (v.isNull() || wanted.isNull())
+            same = v.isNull() && wanted.isNull();
+        else if (f->type() == FieldType::Float)
+            same = v.toDouble() == wanted.toDouble();
+        else
+            same = v == wanted;
+        if (same) {
+            checkBrowse();
+            moveTo(row, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- cached edits
+
+void Query::edit()
+{
+    if (m_state == State::Edit)
+        return;
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_rows.isEmpty())
+        throw Error(QStringLiteral("Cannot edit: the dataset is empty"));
+    m_editBuffer = m_rows.at(m_current);
+    m_state = State::Edit;
+    Q_EMIT stateChanged();
+}
+
+void Query::post()
+{
+    if (m_state != State::Edit)
+        return;
+    m_rows[m_current] = m_editBuffer;
+    m_editBuffer.clear();
+    m_state = State::Browse;
+    Q_EMIT stateChanged();
+    Q_EMIT rowDataChanged(m_current);
+}
+
+void Query::cancel()
+{
+    if (m_state != State::Edit)
+        return;
+    m_editBuffer.clear();
+    m_state = State::Browse;
+    Q_EMIT stateChanged();
+    Q_EMIT rowDataChanged(m_current);
+}
+
+} // namespace nemra::db

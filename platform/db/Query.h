@@ -1,0 +1,162 @@
+#pragma once
+#include "DbTypes.h"
+#include "Field.h"
+#include "Param.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace nemra::db {
+
+class Database;
+struct Translation;
+
+// A query of the module: SQL held as a list of lines (the lookup windows read and edit
+// single lines), named parameters, and after open() a cached result with a cursor.
+//
+// - The SQL is in Oracle's dialect; the engine translates it for PostgreSQL (cached by
+//   text). Any change of the lines closes the query.
+// - Parameters are found in the SQL (`:name`, also `:1`); each is bound once and applies
+//   at every place its name occurs. Changing the SQL keeps the values of parameters whose
+//   names remain.
+// - open() runs a statement that returns rows and caches every row; execSql() runs any
+//   other statement, anonymous blocks `BEGIN ...; END;` and `SET ROLE` included.
+// - The query runs on the Database whose databaseName() matches, in the query's session
+//   ("Default" unless set). A closed Database opens a connection of its own first.
+// - Edits (edit(), a field's setValue(), post()) change the cached rows only; nothing is
+//   ever sent to the server.
+// Every failure throws nemra::db::Error.
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit };
+
+    explicit Query(QObject *parent = nullptr);
+    ~Query() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name);
+    QString sessionName() const { return m_sessionName; }
+    void setSessionName(const QString &name);
+
+    // SQL lines. Every change closes the query and recomputes the parameter list.
+    const QStringList &sql() const { return m_sql; }
+    void setSql(const QStringList &lines);
+    // The lines joined with line feeds / split at line breaks.
+    QString sqlText() const;
+    void setSqlText(const QString &text);
+    int sqlLineCount() const { return int(m_sql.size()); }
+    QString sqlLine(int index) const { return m_sql.value(index); }
+    void setSqlLine(int index, const QString &line);
+    void insertSqlLine(int index, const QString &line);
+    void appendSqlLine(const QString &line);
+    void removeSqlLines(int index, int count = 1);
+    void clearSql();
+
+    // Parameters, in the order their names first occur in the SQL.
+    QList<Param> &params() { return m_params; }
+    const QList<Param> &params() const { return m_params; }
+    int paramCount() const { return int(m_params.size()); }
+    // Throws Error "Parameter 'X' not found" when the SQL has no such parameter.
+    Param &paramByName(const QString &name);
+    Param *findParam(const QString &name);
+    // Copies the values of same-named parameters from a saved list.
+    void assignParamValues(const QList<Param> &saved);
+
+    void open();
+    void execSql();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Rows changed by the last execSql() (or the rows of the last open()).
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    // Fields of the open query.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const;
+    QList<Field *> fields() const;
+    // Case-insensitive; throws Error "Field 'X' not found".
+    Field *fieldByName(const QString &name) const;
+    Field *findField(const QString &name) const;
+    QStringList fieldNames() const;
+
+    // Cursor. bof() after open/first()/a prior() on the first row; eof() after last()/a
+    // next() on the last row, and always on an empty result.
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by `distance` rows (negative: back), stopping at either end; returns the
+    // number of rows actually moved (signed).
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // 1-based number of the current row, 0 when empty. setRecNo goes to that row
+    // (clamped to the result).
+    int recNo() const { return m_rows.isEmpty() ? 0 : m_current + 1; }
+    void setRecNo(int recNo);
+    // 0-based current row, -1 when there is none.
+    int currentRow() const { return m_rows.isEmpty() ? -1 : m_current; }
+    // Moves to the first row whose field equals the value (numbers compared as numbers,
+    // text exactly); returns false and stays put when none does.
+    bool locate(const QString &fieldName, const QVariant &value);
+
+    // Cached edits: edit() starts editing the current row, fields' setValue() change it,
+    // post() keeps the change in the cache, cancel() drops it. Moving the cursor posts.
+    void edit();
+    void post();
+    void cancel();
+
+    // Random access to the cached rows for views (no cursor movement).
+    QVariant cellValue(int row, int column) const;
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+    void rowDataChanged(int row);
+    void stateChanged();
+    void sqlChanged();
+
+private:
+    friend class Field;
+    friend class Database;
+
+    QVariant currentValue(int column) const;
+    void setCurrentValue(int column, const QVariant &value);
+    void sqlWasChanged();
+    Database &resolveDatabase() const;
+    std::shared_ptr<const Translation> translation();
+    void run(bool wantRows);
+    void moveTo(int row, bool bof, bool eof);
+    void checkBrowse();
+    void detachFromDatabase();
+
+    QString m_databaseName;
+    QString m_sessionName;
+    QStringList m_sql;
+    QList<Param> m_params;
+    std::shared_ptr<const Translation> m_translation;
+
+    State m_state = State::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QList<QVector<QVariant>> m_rows;
+    QVector<QVariant> m_editBuffer;
+    int m_current = 0;
+    bool m_bof = true;
+    bool m_eof = true;
+    qint64 m_rowsAffected = 0;
+    QPointer<Database> m_database;
+};
+
+} // namespace nemra::db
