@@ -1,0 +1,53 @@
+#include "PrinterDevice.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "Document.h"
+#include "PageRenderer.h"
+#include "ReportError.h"
+
+namespace nemra::report {
+
+void PrinterDevice::print(const Document &document, QPrinter &printer, int fromPage, int toPage)
+{
+    const int first = std::max(1, fromPage);
+    const int last = toPage > 0 ? std::min(toPage, document.pageCount()) : document.pageCount();
+    if (first > last)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("could not start printing on %1")
+                              .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                      : printer.outputFileName()));
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !printer.newPage())
+            throw ReportError(QStringLiteral("printing stopped at page %1").arg(page));
+        PageRenderer::render(painter, document, page - 1);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("printing did not finish"));
+}
+
+bool PrinterDevice::showDefaultDialog(QPrinter &printer, PrintDialogOptions &options)
+{
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(options.jobName);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, options.allowPrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(options.minPage, options.maxPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.printRange() == QPrinter::PageRange) {
+        options.fromPage = printer.fromPage();
+        options.toPage = printer.toPage();
+    }
+    if (!printer.outputFileName().isEmpty()) {
+        options.printToFile = true;
+        options.fileName = printer.outputFileName();
+    }
+    return true;
+}
+
+} // namespace nemra::report

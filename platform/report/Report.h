@@ -1,0 +1,128 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "DataSource.h"
+#include "PageSetup.h"
+#include "PrinterDevice.h"
+
+namespace nemra::report {
+
+class Band;
+class Document;
+class Group;
+class PageViewer;
+
+// A banded report: page set-up, the page header, detail, page footer and summary bands,
+// nested groups, a data source, and the device it runs on.
+//
+// generate() runs the report: emits beforePrint (so the owner can fill texts and
+// pictures), reads the data source once and returns the pages. print() runs it on the
+// current device: Screen shows it in the page viewer attached to the report; Printer
+// shows the print dialog (page range, print to file) and prints; PdfFile writes the
+// output file. Errors, including those thrown by before-print handlers, leave print()
+// and generate() as exceptions.
+class Report : public QObject
+{
+    Q_OBJECT
+public:
+    enum class DeviceType { Screen, Printer, PdfFile };
+
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    PageSetup &pageSetup() { return m_pageSetup; }
+    const PageSetup &pageSetup() const { return m_pageSetup; }
+
+    Band *pageHeader() const { return m_pageHeader; }
+    Band *detail() const { return m_detail; }
+    Band *pageFooter() const { return m_pageFooter; }
+    Band *summary() const { return m_summary; }
+
+    // Adds a group inside the groups added before.
+    Group *addGroup(const QString &breakField, const QString &name = {});
+    QList<Group *> groups() const { return m_groups; }
+
+    // Not owned.
+    DataSource *dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource *source) { m_dataSource = source; }
+
+    DeviceType deviceType() const { return m_deviceType; }
+    void setDeviceType(DeviceType type) { m_deviceType = type; }
+    // "Screen", "Printer" or "PDFFile" (case-insensitive); throws ReportError otherwise.
+    void setDeviceType(const QString &name);
+    static QString deviceTypeName(DeviceType type);
+
+    // File output: allowed from the print dialog; default type "PDF"; the default file name
+    // may start with the ($MyDocuments) folder macro.
+    bool allowPrintToFile() const { return m_allowPrintToFile; }
+    void setAllowPrintToFile(bool on) { m_allowPrintToFile = on; }
+    QString defaultFileDeviceType() const { return m_defaultFileDeviceType; }
+    void setDefaultFileDeviceType(const QString &type) { m_defaultFileDeviceType = type; }
+    QString textFileName() const { return m_textFileName; }
+    void setTextFileName(const QString &name) { m_textFileName = name; }
+    // textFileName with the macro expanded and backslashes made into slashes.
+    QString outputFileName() const { return expandFileName(m_textFileName); }
+    static QString expandFileName(const QString &name);
+
+    bool showPrintDialog() const { return m_showPrintDialog; }
+    void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+    // The dialog of this report; when none is set, the process-wide default is used, and
+    // when that is not set either, QPrintDialog.
+    void setPrintDialogHook(PrintDialogHook hook) { m_printDialogHook = std::move(hook); }
+    static void setDefaultPrintDialogHook(PrintDialogHook hook);
+
+    // Outline entries (a document keeps them; see Document::outline()).
+    bool outlineEnabled() const { return m_outlineEnabled; }
+    void setOutlineEnabled(bool on) { m_outlineEnabled = on; }
+
+    // The moment printed as the date and time of printing; invalid (the default) means the
+    // time each run starts.
+    QDateTime printDateTime() const { return m_printDateTime; }
+    void setPrintDateTime(const QDateTime &dt) { m_printDateTime = dt; }
+
+    std::shared_ptr<const Document> generate();
+    std::shared_ptr<const Document> lastDocument() const { return m_lastDocument; }
+    // Runs the report on the current device; false when the print dialog was cancelled.
+    bool print();
+    // Runs the report into a PDF file, whatever the device.
+    void printToPdf(const QString &fileName);
+
+    // The viewer that is the report's screen device (PageViewer::setReport sets it).
+    PageViewer *viewer() const;
+    void setViewer(PageViewer *viewer);
+
+    bool isGenerating() const { return m_generating; }
+
+Q_SIGNALS:
+    void beforePrint();
+    void afterPrint();
+
+private:
+    bool printOnPrinter();
+
+    PageSetup m_pageSetup;
+    Band *m_pageHeader;
+    Band *m_detail;
+    Band *m_pageFooter;
+    Band *m_summary;
+    QList<Group *> m_groups;
+    QPointer<DataSource> m_dataSource;
+    DeviceType m_deviceType = DeviceType::Screen;
+    bool m_allowPrintToFile = false;
+    QString m_defaultFileDeviceType = QStringLiteral("PDF");
+    QString m_textFileName = QStringLiteral("($MyDocuments)\\Report.pdf");
+    bool m_showPrintDialog = true;
+    PrintDialogHook m_printDialogHook;
+    bool m_outlineEnabled = true;
+    QDateTime m_printDateTime;
+    std::shared_ptr<const Document> m_lastDocument;
+    QPointer<QObject> m_viewer;
+    bool m_generating = false;
+};
+
+} // namespace nemra::report

@@ -1,0 +1,10 @@
+#include "Shape.h"
+
+namespace nemra::report {
+
+Shape::Shape(Band *band)
+    : ReportElement(band)
+{
+}
+
+} // namespace nemra::report

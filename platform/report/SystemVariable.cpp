@@ -1,0 +1,26 @@
+#include "SystemVariable.h"
+
+namespace nemra::report {
+
+SystemVariable::SystemVariable(Band *band, Variable variable)
+    : TextElement(band)
+    , m_variable(variable)
+{
+}
+
+QString SystemVariable::pageText(Variable variable, int page, int pageCount)
+{
+    switch (variable) {
+    case Variable::PageNumber:
+        return QString::number(page);
+    case Variable::PageCount:
+        return QString::number(pageCount);
+    case Variable::PageNofM:
+        return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
+    case Variable::PrintDateTime:
+        break;
+    }
+    return {};
+}
+
+} // namespace nemra::report
