@@ -32,6 +32,11 @@ void SpinEdit::setValue(int value)
     lineEdit()->setText(QString::number(checked(value)));
 }
 
+void SpinEdit::setText(const QString &text)
+{
+    lineEdit()->setText(text);
+}
+
 void SpinEdit::stepBy(int steps)
 {
     setValue(value() + steps * m_increment);

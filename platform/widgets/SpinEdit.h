@@ -25,6 +25,9 @@ public:
 
     int value() const;
     void setValue(int value);
+    // The text as it stands (any text); text() reads it.
+    void setText(const QString &text);
+    using QAbstractSpinBox::lineEdit;
 
     // Raised when the text changes (by the user or by setValue()).
     ui::NotifyEvent onChange() const { return m_onChange; }
