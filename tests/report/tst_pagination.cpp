@@ -1,0 +1,451 @@
+// Pagination: group breaks and sums, keep-together, reprinted headers, repeated values,
+// stretching bands, page numbers, before-print events, and how the data source is read.
+#include <QTest>
+
+#include "NemraTest.h"
+#include "report/Band.h"
+#include "report/DBCalc.h"
+#include "report/DBText.h"
+#include "report/Document.h"
+#include "report/Group.h"
+#include "report/Label.h"
+#include "report/MemoryDataSource.h"
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "report/SystemVariable.h"
+#include "report/TextMetrics.h"
+
+using namespace nemra::report;
+
+namespace {
+
+const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
+
+// A small sheet so that a few rows fill a page: 100 x 60 mm, 5 mm margins, page header
+// 10 mm, page footer 5 mm, so the body holds 35 mm: seven 5 mm detail rows.
+void smallPage(Report &r)
+{
+    r.pageSetup().setCustomPaperSize(100, 60);
+    r.pageSetup().setMargins(5, 5, 5, 5);
+    r.pageHeader()->setHeight(10);
+    r.pageHeader()->addLabel(QStringLiteral("lblTitulo"), QStringLiteral("Cabeçalho"), 0, 0, arial(8));
+    r.pageFooter()->setHeight(5);
+    r.detail()->setHeight(5);
+}
+
+// Body lines of a page: everything but the page header's title.
+QStringList bodyLines(const Document &doc, int page)
+{
+    QStringList lines = doc.textLines(page);
+    lines.removeAll(QStringLiteral("Cabeçalho"));
+    return lines;
+}
+
+QList<Document::PlacedText> find(const Document &doc, int page, const QString &text)
+{
+    QList<Document::PlacedText> out;
+    for (const auto &t : doc.texts(page))
+        if (t.text == text)
+            out << t;
+    return out;
+}
+
+} // namespace
+
+class TestPagination : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void groupBreaksResetSums();
+    void keepTogetherMovesGroupWhole_data();
+    void keepTogetherMovesGroupWhole();
+    void keepTogetherLongerThanPageIsSplit();
+    void headerReprintedOnContinuationPage();
+    void repeatedValuesBlankWithinInvoice();
+    void stretchingFieldGrowsItsBand();
+    void bandTallerThanPageContinuesOnNextPage();
+    void pageNumberOfCountOnEveryPage();
+    void groupHeaderEventSeesFirstRowAndHidesColumns();
+    void dynamicHeightFollowsVisibleContent();
+    void emptyDataPrintsOnePage();
+    void sourceReadOnceAndClosedWhenAsked();
+    void errorsLeaveTheRun();
+};
+
+void TestPagination::groupBreaksResetSums()
+{
+    MemoryDataSource data({"MES", "TIPO", "VALOR"});
+    data.setRows({{1.0, "A", 10.0}, {1.0, "A", 20.0}, {1.0, "B", 5.0}, {2.0, "B", 7.0}, {2.0, "C", 1.0}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 200);
+    r.setDataSource(&data);
+    Group *mes = r.addGroup(QStringLiteral("MES"), QStringLiteral("ppGroupMes"));
+    Group *tipo = r.addGroup(QStringLiteral("TIPO"), QStringLiteral("ppGroupTipo"));
+    const QFont f = arial(8);
+    mes->header()->setHeight(5);
+    mes->header()->addLabel("l1", QStringLiteral("Mês"), 0, 0, f);
+    mes->header()->addDBText("t1", "MES", 10, 0, 20, f);
+    tipo->header()->setHeight(5);
+    tipo->header()->addDBText("t2", "TIPO", 0, 0, 20, f);
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("t3", "VALOR", 0, 0, 30, f, Qt::AlignRight, kMoney);
+    tipo->footer()->setHeight(5);
+    tipo->footer()->addLabel("l2", QStringLiteral("Total tipo"), 0, 0, f);
+    tipo->footer()->addDBCalc("c1", "VALOR", 20, 0, 30, f, Qt::AlignRight, kMoney, tipo);
+    mes->footer()->setHeight(5);
+    mes->footer()->addLabel("l3", QStringLiteral("Total mês"), 0, 0, f);
+    mes->footer()->addDBCalc("c2", "VALOR", 20, 0, 30, f, Qt::AlignRight, kMoney, mes);
+    r.summary()->setHeight(5);
+    r.summary()->addLabel("l4", QStringLiteral("Total geral"), 0, 0, f);
+    r.summary()->addDBCalc("c3", "VALOR", 20, 0, 30, f, Qt::AlignRight, kMoney);
+
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 1);
+    // Type B ends month 1 and starts month 2: its sum restarts with the month.
+    const QStringList expected = {
+        "Mês 1", "A", "10,00", "20,00", "Total tipo 30,00", "B", "5,00", "Total tipo 5,00",
+        "Total mês 35,00", "Mês 2", "B", "7,00", "Total tipo 7,00", "C", "1,00", "Total tipo 1,00",
+        "Total mês 8,00", "Total geral 43,00"};
+    QCOMPARE(doc->textLines(0), expected);
+
+    // Group breaks are outline entries under the page entry.
+    QStringList outline;
+    for (const OutlineEntry &e : doc->outline())
+        outline << QStringLiteral("%1:%2").arg(e.level).arg(e.title);
+    QCOMPARE(outline, QStringList({"0:Página 1", "1:1", "2:A", "2:B", "1:2", "2:B", "2:C"}));
+}
+
+void TestPagination::keepTogetherMovesGroupWhole_data()
+{
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<int>("linesOnFirstPage");
+    QTest::newRow("kept together") << true << 5;
+    QTest::newRow("not kept") << false << 7;
+}
+
+void TestPagination::keepTogetherMovesGroupWhole()
+{
+    QFETCH(bool, keepTogether);
+    QFETCH(int, linesOnFirstPage);
+    MemoryDataSource data({"NF", "ITEM"});
+    for (int i = 1; i <= 5; ++i)
+        data.appendRow({1.0, QStringLiteral("n1-%1").arg(i)});
+    for (int i = 1; i <= 3; ++i)
+        data.appendRow({2.0, QStringLiteral("n2-%1").arg(i)});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    Group *nf = r.addGroup(QStringLiteral("NF"));
+    nf->setKeepTogether(keepTogether);
+    r.detail()->addDBText("item", "ITEM", 0, 0, 30, arial(8));
+
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 2);
+    QCOMPARE(bodyLines(*doc, 0).size(), linesOnFirstPage);
+    if (keepTogether)
+        QCOMPARE(bodyLines(*doc, 1), QStringList({"n2-1", "n2-2", "n2-3"}));
+    // The moved invoice starts right under the page header.
+    if (keepTogether)
+        QCOMPARE(find(*doc, 1, "n2-1").value(0).box.top(), 5.0 + 10.0);
+}
+
+void TestPagination::keepTogetherLongerThanPageIsSplit()
+{
+    MemoryDataSource data({"NF", "ITEM"});
+    data.appendRow({1.0, QStringLiteral("a")});
+    for (int i = 1; i <= 10; ++i)
+        data.appendRow({2.0, QStringLiteral("b%1").arg(i)});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    r.addGroup(QStringLiteral("NF"))->setKeepTogether(true);
+    r.detail()->addDBText("item", "ITEM", 0, 0, 30, arial(8));
+
+    const auto doc = r.generate();
+    // The long invoice does not fit on any page: it starts on a fresh one and is split.
+    QCOMPARE(doc->pageCount(), 3);
+    QCOMPARE(bodyLines(*doc, 0), QStringList({"a"}));
+    QCOMPARE(bodyLines(*doc, 1).size(), 7);
+    QCOMPARE(bodyLines(*doc, 2), QStringList({"b8", "b9", "b10"}));
+}
+
+void TestPagination::headerReprintedOnContinuationPage()
+{
+    MemoryDataSource data({"MES", "TIPO", "ITEM"});
+    for (int i = 1; i <= 9; ++i)
+        data.appendRow({1.0, QStringLiteral("A"), QStringLiteral("i%1").arg(i)});
+    data.appendRow({1.0, QStringLiteral("B"), QStringLiteral("j1")});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    Group *mes = r.addGroup(QStringLiteral("MES"));
+    Group *tipo = r.addGroup(QStringLiteral("TIPO"));
+    tipo->setReprintHeaderOnNewPage(true);
+    mes->header()->setHeight(5);
+    mes->header()->addLabel("lm", QStringLiteral("Mês"), 0, 0, arial(8));
+    tipo->header()->setHeight(5);
+    tipo->header()->addLabel("lt", QStringLiteral("Tipo"), 0, 0, arial(8));
+    tipo->header()->addDBText("tt", "TIPO", 10, 0, 10, arial(8));
+    r.detail()->addDBText("item", "ITEM", 0, 0, 30, arial(8));
+
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 2);
+    QCOMPARE(bodyLines(*doc, 0), QStringList({"Mês", "Tipo A", "i1", "i2", "i3", "i4", "i5"}));
+    // Type A continues: its header comes again, the month's (not reprinted) does not.
+    QCOMPARE(bodyLines(*doc, 1), QStringList({"Tipo A", "i6", "i7", "i8", "i9", "Tipo B", "j1"}));
+    QCOMPARE(find(*doc, 1, "Tipo").value(0).box.top(), 15.0);
+    // The reprint is not a new group break.
+    int typeEntries = 0;
+    for (const OutlineEntry &e : doc->outline())
+        typeEntries += e.level == 2 ? 1 : 0;
+    QCOMPARE(typeEntries, 2);
+}
+
+void TestPagination::repeatedValuesBlankWithinInvoice()
+{
+    MemoryDataSource data({"ID", "DOC", "ITEM"});
+    data.setRows({{10.0, "123", "a"}, {10.0, "123", "b"}, {10.0, "123", "c"},
+                  {11.0, "123", "d"}, {11.0, "123", "e"},
+                  {12.0, "777", "f"}, {12.0, "777", "g"}, {12.0, "777", "h"}, {12.0, "777", "k"}});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    Group *nf = r.addGroup(QStringLiteral("ID"));
+    DBText *docField = r.detail()->addDBText("doc", "DOC", 0, 0, 15, arial(8), Qt::AlignRight);
+    docField->setSuppressRepeatedValues(true);
+    docField->setSuppressResetGroup(nf);
+    r.detail()->addDBText("item", "ITEM", 20, 0, 30, arial(8));
+
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 2);
+    // The next invoice prints its number again although it is the same text.
+    QCOMPARE(bodyLines(*doc, 0), QStringList({"123 a", "b", "c", "123 d", "e", "777 f", "g"}));
+    // An invoice that runs onto a new page shows its number again on the first line there.
+    QCOMPARE(bodyLines(*doc, 1), QStringList({"777 h", "k"}));
+}
+
+void TestPagination::stretchingFieldGrowsItsBand()
+{
+    const QString longText = QStringLiteral("Erro na conta contábil 1.1.2 do documento 4455: "
+                                            "a natureza da operação não tem conta de crédito.\n\nVerifique.");
+    MemoryDataSource data({"COD", "DESCRICAO"});
+    data.setRows({{1.0, "curto"}, {2.0, longText}, {3.0, "fim"}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 200);
+    r.pageSetup().setMargins(5, 5, 5, 5);
+    r.setDataSource(&data);
+    r.detail()->setHeight(3.7);
+    r.detail()->addDBText("cod", "COD", 0, 0, 10, arial(8), Qt::AlignRight);
+    DBText *desc = r.detail()->addDBText("desc", "DESCRICAO", 20, 0, 40, arial(8));
+    desc->setWordWrap(true);
+
+    const auto doc = r.generate();
+    const TextMetrics m(arial(8));
+    const double row2 = find(*doc, 0, "2").value(0).box.top();
+    const double row3 = find(*doc, 0, "3").value(0).box.top();
+    QVERIFY(qAbs(row2 - find(*doc, 0, "1").value(0).box.top() - 3.7) < 1e-3);
+
+    // Every line of the long text is inside the 40 mm column and below the previous one.
+    QList<Document::PlacedText> lines;
+    for (const auto &t : doc->texts(0))
+        if (t.box.left() >= 25 - 1e-3 && t.box.top() >= row2 && t.box.top() < row3)
+            lines << t;
+    QVERIFY2(lines.size() >= 3, qPrintable(QString::number(lines.size())));
+    for (const auto &t : lines)
+        QVERIFY2(t.box.right() <= 5 + 20 + 40 + 1e-3, qPrintable(t.text + " " + QString::number(t.box.left()) + " " + QString::number(t.box.right())));
+    QCOMPARE(lines.last().text, QStringLiteral("Verifique."));
+    // The empty line between the paragraphs keeps its place.
+    const double gap = lines.last().box.top() - lines[lines.size() - 2].box.top();
+    QVERIFY(qAbs(gap - 2 * m.lineSpacing()) < 1e-3);
+    // The band grew by the extra lines: the next row starts right below.
+    const int lineCount = qRound((lines.last().box.top() - row2) / m.lineSpacing()) + 1;
+    QVERIFY(qAbs((row3 - row2) - (3.7 + (lineCount - 1) * m.lineSpacing())) < 1e-3);
+    QVERIFY(row3 >= lines.last().box.bottom() - 1e-3);
+}
+
+void TestPagination::bandTallerThanPageContinuesOnNextPage()
+{
+    QStringList paragraphs;
+    for (int i = 1; i <= 25; ++i)
+        paragraphs << QStringLiteral("linha %1").arg(i);
+    MemoryDataSource data({"TXT"});
+    data.setRows({{"antes"}, {paragraphs.join(u'\n')}, {"depois"}});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    r.detail()->setHeight(4);
+    r.detail()->addDBText("t", "TXT", 0, 0, 60, arial(8))->setWordWrap(true);
+
+    const auto doc = r.generate();
+    QStringList printed;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        const QStringList lines = bodyLines(*doc, p);
+        QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(p + 1)));
+        printed += lines;
+        for (const auto &t : doc->texts(p))
+            QVERIFY(t.box.bottom() <= 60 - 5 - 5 + 1e-3); // never over the page footer
+    }
+    // Nothing lost, nothing twice, in order.
+    QCOMPARE(printed, QStringList() << "antes" << paragraphs << "depois");
+    QVERIFY(doc->pageCount() >= 3);
+}
+
+void TestPagination::pageNumberOfCountOnEveryPage()
+{
+    MemoryDataSource data({"ITEM"});
+    for (int i = 0; i < 20; ++i)
+        data.appendRow({QStringLiteral("x%1").arg(i)});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    r.setPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
+    r.detail()->addDBText("item", "ITEM", 0, 0, 30, arial(8));
+    r.pageFooter()->addSystemVariable("data", SystemVariable::Variable::PrintDateTime, 0, 0, 30, arial(7));
+    r.pageFooter()->addSystemVariable("pag", SystemVariable::Variable::PageNofM, 50, 0, 40, arial(7),
+                                      Qt::AlignRight);
+
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const QString expected = QStringLiteral("Página %1 de 3").arg(p + 1);
+        const auto hits = find(*doc, p, expected);
+        QCOMPARE(hits.size(), 1);
+        // Right-aligned at the element's right edge (margin 5 + 50 + 40), at the page foot.
+        QVERIFY2(qAbs(hits[0].box.right() - 95.0) < 0.01, qPrintable(QString::number(hits[0].box.right())));
+        QCOMPARE(hits[0].box.top(), 60.0 - 5 - 5);
+        QCOMPARE(find(*doc, p, "05/03/2024 9:07").size(), 1);
+    }
+}
+
+void TestPagination::groupHeaderEventSeesFirstRowAndHidesColumns()
+{
+    MemoryDataSource data({"TIPO", "ORDER_TIPO", "PRODUTO", "VALOR"});
+    data.setRows({{"Insumos", 0.0, "P1", 1.0}, {"Insumos", 0.0, "P2", 2.0},
+                  {"Faturamento", 2.0, "P3", 4.0}, {"Outros", 1.0, "P4", 8.0}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 200);
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    Group *tipo = r.addGroup(QStringLiteral("TIPO"));
+    tipo->header()->setHeight(5);
+    tipo->header()->setObjectName(QStringLiteral("ppGroupHeaderBand5"));
+    tipo->header()->addDBText("tt", "TIPO", 0, 0, 30, arial(8));
+    Label *heading = tipo->header()->addLabel("ppLbl_Produto", QStringLiteral("Produto"), 40, 0, arial(8));
+    DBText *product = r.detail()->addDBText("ppDBT_PRODUTO", "PRODUTO", 40, 0, 20, arial(8));
+    r.detail()->addDBText("valor", "VALOR", 60, 0, 20, arial(8), Qt::AlignRight, kMoney);
+    tipo->footer()->setHeight(5);
+    DBCalc *sum = tipo->footer()->addDBCalc("DBCalc_VALOR", "VALOR", 60, 0, 20, arial(8), Qt::AlignRight,
+                                            kMoney, tipo);
+
+    int reportEvents = 0;
+    QStringList seenTypes;
+    connect(&r, &Report::beforePrint, this, [&] { ++reportEvents; });
+    connect(tipo->header(), &Band::beforePrint, this, [&] {
+        // The data source stands on the group's first row.
+        seenTypes << data.value(QStringLiteral("TIPO")).toString();
+        const bool show = data.value(QStringLiteral("ORDER_TIPO")).toDouble() <= 1;
+        heading->setVisible(show);
+        product->setVisible(show);
+        sum->setVisible(show);
+    });
+
+    const auto doc = r.generate();
+    QCOMPARE(reportEvents, 1);
+    QCOMPARE(seenTypes, QStringList({"Insumos", "Faturamento", "Outros"}));
+    QCOMPARE(doc->textLines(0), QStringList({"Insumos Produto", "P1 1,00", "P2 2,00", "3,00",
+                                             "Faturamento", "4,00", "Outros Produto", "P4 8,00", "8,00"}));
+    QCOMPARE(r.findChild<Band *>(QStringLiteral("ppGroupHeaderBand5")), tipo->header());
+    QCOMPARE(r.findChild<DBText *>(QStringLiteral("ppDBT_PRODUTO")), product);
+}
+
+void TestPagination::dynamicHeightFollowsVisibleContent()
+{
+    MemoryDataSource data({"A"});
+    data.setRows({{"r1"}, {"r2"}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 200);
+    r.setDataSource(&data);
+    Group *g = r.addGroup(QStringLiteral("A"));
+    Band *h = g->header();
+    h->setHeight(8.7);
+    h->setPrintHeight(Band::PrintHeight::Dynamic);
+    h->addDBText("a", "A", 0, 0, 20, arial(8));
+    Label *second = h->addLabel("caption", QStringLiteral("Colunas"), 0, 4.8, arial(8));
+    r.detail()->setHeight(4);
+    r.detail()->addLabel("d", QStringLiteral("detalhe"), 0, 0, arial(8));
+
+    auto rowTops = [&] {
+        const auto doc = r.generate();
+        return std::make_pair(find(*doc, 0, "r1").value(0).box.top(), find(*doc, 0, "detalhe").value(0).box.top());
+    };
+    const auto shown = rowTops();
+    QVERIFY(qAbs((shown.second - shown.first) - 8.7) < 1e-3);
+    second->setVisible(false);
+    const auto hidden = rowTops();
+    // Without its second line the header shrinks by the 4.8 mm that line started below.
+    QVERIFY(qAbs((hidden.second - hidden.first) - (8.7 - 4.8)) < 1e-3);
+}
+
+void TestPagination::emptyDataPrintsOnePage()
+{
+    MemoryDataSource data({"VALOR"});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    r.detail()->addDBText("v", "VALOR", 0, 0, 20, arial(8));
+    r.summary()->setHeight(5);
+    r.summary()->addDBCalc("s", "VALOR", 0, 0, 30, arial(8), Qt::AlignRight, kMoney);
+    r.pageFooter()->addSystemVariable("pag", SystemVariable::Variable::PageNofM, 0, 0, 40, arial(7));
+    const auto doc = r.generate();
+    QCOMPARE(doc->pageCount(), 1);
+    QCOMPARE(doc->textLines(0), QStringList({"Cabeçalho", "0,00", "Página 1 de 1"}));
+}
+
+void TestPagination::sourceReadOnceAndClosedWhenAsked()
+{
+    MemoryDataSource data({"V"});
+    data.setRows({{1.0}, {2.0}});
+    Report r;
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("v", "V", 0, 0, 20, arial(8));
+
+    r.generate();
+    QCOMPARE(data.openCount(), 1);
+    QVERIFY(data.isActive()); // left open
+
+    data.setCloseWhenDone(true);
+    r.generate();
+    QVERIFY(!data.isActive());
+    // A closed source is opened again by the next run and gives the same pages.
+    const auto doc = r.generate();
+    QCOMPARE(data.openCount(), 2);
+    QCOMPARE(doc->textLines(0), QStringList({"1", "2"}));
+}
+
+void TestPagination::errorsLeaveTheRun()
+{
+    MemoryDataSource data({"V"});
+    data.setRows({{1.0}});
+    data.setCloseWhenDone(true);
+    Report r;
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    DBText *field = r.detail()->addDBText("ppDBT_X", "NAO_EXISTE", 0, 0, 20, arial(8));
+    try {
+        r.generate();
+        QFAIL("a field that is not in the data must fail the run");
+    } catch (const ReportError &e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("NAO_EXISTE")));
+    }
+    QVERIFY(!data.isActive());
+
+    field->setDataField(QStringLiteral("V"));
+    connect(r.detail(), &Band::beforePrint, this, [] { throw std::runtime_error("handler failed"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.generate());
+    QVERIFY(!data.isActive());
+    QVERIFY(!r.isGenerating());
+}
+
+NEMRA_TEST_MAIN(TestPagination)
+#include "tst_pagination.moc"
