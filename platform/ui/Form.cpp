@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -20,7 +21,12 @@ Form::Form(QWidget *parent)
     KeyPreviewFilter::ensureInstalled();
 }
 
-Form::~Form() = default;
+Form::~Form()
+{
+    // Deleted inside its own modal run: let showModal() return.
+    if (m_loop)
+        m_loop->exit();
+}
 
 void Form::doCreate()
 {
@@ -39,11 +45,26 @@ ModalResult Form::showModal()
     m_modalResult = ModalResult::None;
     m_freeAfterModal = false;
     m_inModal = true;
+    const bool wasShowModal = testAttribute(Qt::WA_ShowModal);
+    setAttribute(Qt::WA_ShowModal, true);
+    setResult(0);
     QPointer<Form> guard(this);
-    exec();
+    // Our own loop rather than QDialog::exec(): OnShow runs inside show() and may end the
+    // run there already; exec() would then wait forever for a window that is gone.
+    show();
+    if (guard && isVisible()) {
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        if (guard)
+            m_loop = nullptr;
+    }
     if (!guard)
         return ModalResult::Cancel; // destroyed while running
     m_inModal = false;
+    setAttribute(Qt::WA_ShowModal, wasShowModal);
+    if (isVisible())
+        QDialog::setVisible(false);
     ModalResult result = m_modalResult;
     if (result == ModalResult::None)
         result = ModalResult::Cancel; // hidden by other means
@@ -52,6 +73,13 @@ ModalResult Form::showModal()
         deleteLater();
     }
     return result;
+}
+
+void Form::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (!visible && m_loop)
+        m_loop->exit();
 }
 
 void Form::setModalResult(ModalResult result)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+class QEventLoop;
+
 #include "ui/Events.h"
 #include "ui/ModalResult.h"
 
@@ -61,7 +63,8 @@ public:
 
     // ---- modal runs
     // Shows the form modally and returns its modal result when the run ends. Setting a
-    // modal result other than None ends the run; closing the form gives Cancel.
+    // modal result other than None ends the run (also from OnShow, before the run's loop
+    // has started); closing the form gives Cancel.
     // Throws std::logic_error when the form is already visible.
     ModalResult showModal();
     bool inModalRun() const { return m_inModal; }
@@ -93,6 +96,8 @@ public:
 
     // Ends a modal run like setModalResult (Accepted -> Ok, Rejected -> Cancel).
     void done(int result) override;
+    // Hiding the form also ends its modal run.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -120,6 +125,7 @@ private:
     bool m_releasePending = false;
     bool m_freeAfterModal = false;
     ModalResult m_modalResult = ModalResult::None;
+    QEventLoop *m_loop = nullptr;
 };
 
 } // namespace nemra::ui

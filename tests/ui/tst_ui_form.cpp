@@ -144,6 +144,23 @@ private Q_SLOTS:
         QCOMPARE(form.modalResult(), expected);
     }
 
+    void onShowCanEndTheModalRunAtOnce()
+    {
+        Form form;
+        form.setOnShow([&](QObject *) { form.setModalResult(ModalResult::Abort); });
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            watchdogFired = true;
+            QCoreApplication::exit(1); // leaves every running loop, a hung modal run too
+        });
+        watchdog.start(3000);
+        QCOMPARE(form.showModal(), ModalResult::Abort);
+        QVERIFY(!watchdogFired);
+        QVERIFY(!form.isVisible());
+    }
+
     void onCloseCanKeepTheModalRunGoing()
     {
         Form form;
@@ -215,6 +232,14 @@ private Q_SLOTS:
         QVERIFY(form); // still there for the caller of showModal()
         QCOMPARE(form->modalResult(), ModalResult::Ok);
         QTest::qWait(0);
+        QVERIFY(form.isNull());
+    }
+
+    void destroyedDuringItsModalRun()
+    {
+        QPointer<Form> form = new Form;
+        QTimer::singleShot(0, [&] { form->destroyNow(); });
+        QCOMPARE(form->showModal(), ModalResult::Cancel);
         QVERIFY(form.isNull());
     }
 
