@@ -9,10 +9,13 @@ bool QtPrintDialogService::execute(QPrinter &printer, const PrintDialogOptions &
                                    QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
+    if (options.minPage > 0 || options.maxPage > 0) {
+        const int min = qMax(1, options.minPage);
+        dialog.setMinMax(min, qMax(min, options.maxPage));
+    }
+    // After setMinMax(), which switches the page range on by itself.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRangeEnabled);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, options.printToFileEnabled);
-    if (options.minPage > 0 || options.maxPage > 0)
-        dialog.setMinMax(qMax(1, options.minPage), qMax(qMax(1, options.minPage), options.maxPage));
     return dialog.exec() == QDialog::Accepted;
 }
 

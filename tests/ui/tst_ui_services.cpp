@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
+#include "ui/QtPrintDialogService.h"
 #include <QPushButton>
 #include <QTimer>
 
@@ -150,6 +152,40 @@ private Q_SLOTS:
                               MessageIcon::Question, buttons),
                  expected);
         QCOMPARE(shownText, QStringLiteral("Confirma?"));
+    }
+
+    void realPrintDialogOffersWhatWasAsked_data()
+    {
+        QTest::addColumn<bool>("pageRange");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("page range, accepted") << true << true;
+        QTest::newRow("no page range, cancelled") << false << false;
+    }
+    void realPrintDialogOffersWhatWasAsked()
+    {
+        QFETCH(bool, pageRange);
+        QFETCH(bool, accept);
+        bool offeredRange = !pageRange;
+        int minPage = -1, maxPage = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            offeredRange = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+            minPage = dialog->minPage();
+            maxPage = dialog->maxPage();
+            accept ? dialog->accept() : dialog->reject();
+        });
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat); // no printer needed on the test machine
+        PrintDialogOptions options;
+        options.pageRangeEnabled = pageRange;
+        options.minPage = 1;
+        options.maxPage = 12;
+        QtPrintDialogService service;
+        QCOMPARE(service.execute(printer, options), accept);
+        QCOMPARE(offeredRange, pageRange);
+        QCOMPARE(minPage, 1);
+        QCOMPARE(maxPage, 12);
     }
 
     void realClipboardRoundTrip()
