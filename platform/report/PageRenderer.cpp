@@ -1,42 +1,87 @@
 #include "PageRenderer.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include "Document.h"
+#include "GlyphCache.h"
 #include "Units.h"
 
 namespace nemra::report {
 
-void PageRenderer::render(QPainter &painter, const Document &document, int pageIndex, double zoom)
+PageRenderer::PageRenderer(QPainter &painter, const Document &document, double zoom)
+    : m_painter(painter)
+    , m_document(document)
+    , m_zoom(zoom)
+    , m_kx(painter.device()->logicalDpiX() / kMmPerInch)
+    , m_ky(painter.device()->logicalDpiY() / kMmPerInch)
 {
-    const QPaintDevice *device = painter.device();
-    const double kx = device->logicalDpiX() / kMmPerInch;
-    const double ky = device->logicalDpiY() / kMmPerInch;
+}
+
+PageRenderer::FontState &PageRenderer::fontState(int style)
+{
+    if (m_fonts.empty())
+        m_fonts.resize(m_document.fonts().size());
+    FontState &fs = m_fonts[size_t(style)];
+    if (!fs.glyphs) {
+        fs.glyphs = &GlyphCache::forFont(m_document.fonts()[size_t(style)]);
+        fs.raw = fs.glyphs->rawFont(fs.glyphs->pointSize() * m_painter.device()->logicalDpiY() / kPointsPerInch);
+    }
+    return fs;
+}
+
+void PageRenderer::render(int pageIndex)
+{
+    QPainter &painter = m_painter;
     painter.save();
-    painter.scale(zoom, zoom);
+    painter.scale(m_zoom, m_zoom);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     // A rule thinner than a device dot would vanish on the screen.
-    const double minDot = 1.0 / zoom;
+    const double minDot = 1.0 / m_zoom;
+    const double kx = m_kx, ky = m_ky;
 
     int currentFont = -1;
     QRgb currentColor = 0;
     bool hasColor = false;
-    for (const DisplayItem &item : document.page(pageIndex).items) {
+    GlyphCache::Glyphs glyphs;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    QGlyphRun run;
+    for (const DisplayItem &item : m_document.page(pageIndex).items) {
         switch (item.kind) {
-        case DisplayItem::Kind::Text:
-            if (item.style != currentFont) {
-                currentFont = item.style;
-                painter.setFont(document.fonts()[item.style]);
-            }
+        case DisplayItem::Kind::Text: {
             if (!hasColor || item.color != currentColor) {
                 currentColor = item.color;
                 hasColor = true;
                 painter.setPen(QColor::fromRgba(item.color));
             }
-            painter.drawText(QPointF(item.x * kx, (item.y + document.fontAscent(item.style)) * ky), item.text);
+            FontState &fs = fontState(item.style);
+            const double baseline = (item.y + m_document.fontAscent(item.style)) * ky;
+            if (fs.raw.isValid() && fs.glyphs->glyphs(item.text, glyphs)) {
+                indexes.resize(glyphs.size());
+                positions.resize(glyphs.size());
+                double x = item.x;
+                for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                    indexes[i] = glyphs[i].index;
+                    positions[i] = QPointF(x * kx, baseline);
+                    x += glyphs[i].advanceMm;
+                }
+                run.setRawFont(fs.raw);
+                run.setGlyphIndexes(indexes);
+                run.setPositions(positions);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+            } else {
+                // Characters the font lacks: let Qt find a font that has them.
+                if (item.style != currentFont) {
+                    currentFont = item.style;
+                    painter.setFont(m_document.fonts()[item.style]);
+                }
+                painter.drawText(QPointF(item.x * kx, baseline), item.text);
+            }
             break;
+        }
         case DisplayItem::Kind::Rect: {
             const double w = std::max(double(item.w) * kx, minDot);
             const double h = std::max(double(item.h) * ky, minDot);
@@ -45,11 +90,16 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
         }
         case DisplayItem::Kind::Image:
             painter.drawImage(QRectF(item.x * kx, item.y * ky, item.w * kx, item.h * ky),
-                              document.images()[item.style]);
+                              m_document.images()[item.style]);
             break;
         }
     }
     painter.restore();
+}
+
+void PageRenderer::render(QPainter &painter, const Document &document, int pageIndex, double zoom)
+{
+    PageRenderer(painter, document, zoom).render(pageIndex);
 }
 
 } // namespace nemra::report

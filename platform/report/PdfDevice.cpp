@@ -21,10 +21,11 @@ void PdfDevice::write(const Document &document, const QString &fileName, int fro
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("could not write the file %1").arg(fileName));
+    PageRenderer renderer(painter, document);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             writer.newPage();
-        PageRenderer::render(painter, document, page - 1);
+        renderer.render(page - 1);
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("could not write the file %1").arg(fileName));

@@ -21,10 +21,11 @@ void PrinterDevice::print(const Document &document, QPrinter &printer, int fromP
         throw ReportError(QStringLiteral("could not start printing on %1")
                               .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                                       : printer.outputFileName()));
+    PageRenderer renderer(painter, document);
     for (int page = first; page <= last; ++page) {
         if (page > first && !printer.newPage())
             throw ReportError(QStringLiteral("printing stopped at page %1").arg(page));
-        PageRenderer::render(painter, document, page - 1);
+        renderer.render(page - 1);
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("printing did not finish"));

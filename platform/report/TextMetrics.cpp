@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include "GlyphCache.h"
 #include "Units.h"
 
 namespace nemra::report {
@@ -43,12 +44,15 @@ QFont TextMetrics::deviceFont(const QFont &designFont)
     if (f.family().compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0 && hasLiberationSans())
         f.setFamily(QStringLiteral("Liberation Sans"));
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Widths are sums of glyph advances, the same when measured and when drawn.
+    f.setKerning(false);
     return f;
 }
 
 TextMetrics::TextMetrics(const QFont &designFont)
     : m_font(deviceFont(designFont))
     , m_metrics(m_font, &referenceDevice())
+    , m_glyphs(&GlyphCache::forFont(m_font))
 {
     m_ascent = pxToMm(m_metrics.ascent());
     m_descent = pxToMm(m_metrics.descent());
@@ -57,6 +61,9 @@ TextMetrics::TextMetrics(const QFont &designFont)
 
 double TextMetrics::width(const QString &text) const
 {
+    double w = 0;
+    if (m_glyphs->width(text, w))
+        return w;
     return pxToMm(m_metrics.horizontalAdvance(text));
 }
 

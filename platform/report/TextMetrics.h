@@ -5,6 +5,8 @@
 
 namespace nemra::report {
 
+class GlyphCache;
+
 // Text measured in millimetres, the same on every device: fonts are measured on a fixed
 // 1200 dpi reference without hinting, so a layout paginates the same for the screen, the
 // printer and PDF. Arial is drawn with Liberation Sans, which has the same metrics.
@@ -29,6 +31,7 @@ public:
 private:
     QFont m_font;
     QFontMetricsF m_metrics;
+    GlyphCache *m_glyphs;
     double m_ascent = 0;
     double m_descent = 0;
     double m_lineSpacing = 0;
