@@ -273,10 +273,18 @@ BEGIN
     FROM (VALUES (e1, 'B'), (e1, 'R'), (e2, 'B')) AS x (e, t), generate_series(1, 12) AS m
    WHERE m <> 6;
 
+  -- Fresh statistics for every table the report statements read: the planner's join order
+  -- depends on them (e.g. the number of states and rule items).
   ANALYZE nemra_fis.nota_fiscal_saida, nemra_fis.item_nota_fiscal_saida,
           nemra_fis.nota_fiscal_entrada, nemra_fis.item_nota_fiscal_entrada,
-          nemra_fis.historico_credito_proporcional, nemra_fis.empresa,
-          nemra_mat.material, nemra_ven.produto, nemra_ven.item_grupo_icms;
+          nemra_fis.historico_credito_proporcional, nemra_fis.empresa, nemra_fis.parametro_livros,
+          nemra_fis.estorno_consumo_proprio, nemra_fis.estorno_faturamento_efetivo,
+          nemra_fis.estorno_categoria_escriturada, nemra_fis.estorno_categoria_devolucao,
+          nemra_fis.estorno_benef_escriturada, nemra_fis.estorno_material_escriturada,
+          nemra_fis.estorno_benef_devolucao, nemra_fis.estorno_material_devolucao,
+          nemra_fis.estorno_saidas_sem_retorno,
+          nemra_mat.material, nemra_mat.estado, nemra_mat.regiao_uf, nemra_mat.categoria_entrada,
+          nemra_ven.produto, nemra_ven.grupo_icms, nemra_ven.item_grupo_icms, nemra_ven.categoria_pedido;
 
   RETURN QUERY
   SELECT (SELECT count(*) FROM nemra_fis.nota_fiscal_saida
