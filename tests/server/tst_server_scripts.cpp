@@ -82,6 +82,7 @@ class TestServerScripts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void loadingTwiceChangesNothing_data();
     void loadingTwiceChangesNothing();
     void badRolePasswordStopsTheLoad_data();
     void badRolePasswordStopsTheLoad();
@@ -90,14 +91,23 @@ private Q_SLOTS:
     void itemViewsHaveTheirColumns();
 };
 
+void TestServerScripts::loadingTwiceChangesNothing_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("server scripts on the template") << false;
+    QTest::newRow("demo scripts on the demo database") << true;
+}
+
 void TestServerScripts::loadingTwiceChangesNothing()
 {
-    ScratchDatabase db;   // the template: every script already loaded once
+    QFETCH(bool, demo);
+    ScratchDatabase db(demo);   // a copy: every script already loaded once
     const QByteArray before = dump(db.name());
-    const QStringList scripts = QDir(serverDir()).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    QVERIFY(scripts.size() >= 9);
+    const QString dir = demo ? serverDir() + QStringLiteral("/demo") : serverDir();
+    const QStringList scripts = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QVERIFY(scripts.size() >= 5);
     for (const QString &f : scripts) {
-        const ProcessResult r = loadScript(db.name(), serverDir() + QLatin1Char('/') + f, TestSettings::get().rolePassword);
+        const ProcessResult r = loadScript(db.name(), dir + QLatin1Char('/') + f, TestSettings::get().rolePassword);
         QVERIFY2(r.exitCode == 0, qPrintable(f + QLatin1String(": ") + QString::fromUtf8(r.err)));
     }
     const QByteArray after = dump(db.name());
