@@ -8,6 +8,7 @@
 #include "report/DBText.h"
 #include "report/Document.h"
 #include "report/Group.h"
+#include "report/Image.h"
 #include "report/Label.h"
 #include "report/MemoryDataSource.h"
 #include "report/Report.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void pageNumberOfCountOnEveryPage();
     void groupHeaderEventSeesFirstRowAndHidesColumns();
     void dynamicHeightFollowsVisibleContent();
+    void imagesFillTheirBox_data();
+    void imagesFillTheirBox();
     void emptyDataPrintsOnePage();
     void sourceReadOnceAndClosedWhenAsked();
     void errorsLeaveTheRun();
@@ -384,6 +387,63 @@ void TestPagination::dynamicHeightFollowsVisibleContent()
     const auto hidden = rowTops();
     // Without its second line the header shrinks by the 4.8 mm that line started below.
     QVERIFY(qAbs((hidden.second - hidden.first) - (8.7 - 4.8)) < 1e-3);
+}
+
+void TestPagination::imagesFillTheirBox_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("keepAspect");
+    QTest::addColumn<QRectF>("expected"); // on the sheet: margin 5 + the box at (1.1, 0.5)
+    const QRectF box(6.1, 5.5, 40.7, 16.1);
+    QTest::newRow("tall logo stretched") << QSize(10, 300) << false << box;
+    QTest::newRow("wide logo stretched") << QSize(900, 20) << false << box;
+    QTest::newRow("wide logo, aspect kept, centred")
+        << QSize(400, 100) << true << QRectF(6.1, 5.5 + (16.1 - 40.7 / 4) / 2, 40.7, 40.7 / 4);
+}
+
+void TestPagination::imagesFillTheirBox()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, keepAspect);
+    QFETCH(QRectF, expected);
+    MemoryDataSource data({"ITEM"});
+    for (int i = 0; i < 10; ++i)
+        data.appendRow({QStringLiteral("x")});
+    Report r;
+    smallPage(r);
+    r.setDataSource(&data);
+    r.detail()->addDBText("item", "ITEM", 0, 0, 30, arial(8));
+    r.pageHeader()->setHeight(17);
+    Image *logo = r.pageHeader()->addImage(QStringLiteral("ppImg_Empresa"), 1.1, 0.5, 40.7, 16.1);
+    QImage img(picture, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    logo->setPicture(img);
+    logo->setMaintainAspectRatio(keepAspect);
+
+    const auto doc = r.generate();
+    QVERIFY(doc->pageCount() > 1);
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        int images = 0;
+        for (const DisplayItem &item : doc->page(p).items) {
+            if (item.kind != DisplayItem::Kind::Image)
+                continue;
+            ++images;
+            const QRectF got(item.x, item.y, item.w, item.h);
+            QVERIFY2(qAbs(got.left() - expected.left()) < 1e-4 && qAbs(got.top() - expected.top()) < 1e-4
+                         && qAbs(got.width() - expected.width()) < 1e-4
+                         && qAbs(got.height() - expected.height()) < 1e-4,
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+        }
+        QCOMPARE(images, 1);
+    }
+    // One copy of the picture serves every page.
+    QCOMPARE(doc->images().size(), size_t(1));
+
+    // Without a picture the image prints nothing.
+    logo->setPicture(QImage());
+    const auto empty = r.generate();
+    for (const DisplayItem &item : empty->page(0).items)
+        QVERIFY(item.kind != DisplayItem::Kind::Image);
 }
 
 void TestPagination::emptyDataPrintsOnePage()
