@@ -32,6 +32,9 @@ CREATE OR REPLACE FUNCTION nemra_dev.gera_massa(
 RETURNS TABLE (notas_saida bigint, itens_saida bigint, notas_entrada bigint, itens_entrada bigint)
 LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp
+-- Per-row foreign-key checks would take most of the time of a million rows; the keys are
+-- right by construction and checked once, set-based, at the end.
+SET session_replication_role = replica
 AS $$
 DECLARE
   e1 constant numeric := p_codigo_empresa;
@@ -272,6 +275,19 @@ BEGIN
                 * (0.8 + 0.4 * nemra_dev.sorteio(p_semente, (e * 10000 + v_ano) * 100 + m, ascii(t))))::numeric, 2)
     FROM (VALUES (e1, 'B'), (e1, 'R'), (e2, 'B')) AS x (e, t), generate_series(1, 12) AS m
    WHERE m <> 6;
+
+  IF EXISTS (SELECT 1 FROM nemra_fis.item_nota_fiscal_saida i
+              WHERE i.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000
+                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_saida h WHERE h.id_nota_fiscal = i.id_nota_fiscal)
+                     OR NOT EXISTS (SELECT 1 FROM nemra_ven.categoria_pedido c
+                                     WHERE c.sequencial_categoria_pedido = i.sequencial_categoria_pedido)))
+     OR EXISTS (SELECT 1 FROM nemra_fis.item_nota_fiscal_entrada i
+              WHERE i.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000
+                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_entrada h WHERE h.id_nota_fiscal = i.id_nota_fiscal)
+                     OR NOT EXISTS (SELECT 1 FROM nemra_mat.categoria_entrada c
+                                     WHERE c.sequencial_categoria_entrada = i.sequencial_categoria_entrada))) THEN
+    RAISE EXCEPTION 'gera_massa: generated items without their invoice or category';
+  END IF;
 
   -- Fresh statistics for every table the report statements read: the planner's join order
   -- depends on them (e.g. the number of states and rule items).
