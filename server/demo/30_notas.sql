@@ -5,10 +5,12 @@
 -- each exercising one rule of the report statements. August has no document at all.
 --
 -- Output invoice kinds of block A (k), two items each:
---   1-3  sales (order category 1) to SP / PR or SC / SP or RJ       -> effective billing
+--   1-3  sales (order category 1) to SP / PR or SC / SP or RJ       -> effective billing,
+--                                                                      outputs without return
 --   4    own consumption (category 2) in SP                         -> own consumption
 --   5    bonus (category 4) to RJ or SC                             -> outputs without return
---   6    sales to BA or PE with presumed credit                     -> benefited outputs
+--   6    sales to BA or PE with presumed credit                     -> benefited outputs,
+--                                                                      billing, without return
 --   7    return of inputs (category 3) to a supplier in MG          -> returns
 -- Input invoice kinds (k):
 --   1    inputs (entry category 1), materials 2001 and 2002         -> booked credit
@@ -17,9 +19,9 @@
 --   4    packaging 2004 (category 4): company 1 under two rules,    -> two rules, exclusion
 --        excluded under 503, counted under 504; excluded for 2 (506)   per rule
 --   5    material for use and consumption (category 2)              -> not booked credit
--- Gaps in the pattern: December has no sales (own consumption without billing); January
--- has no presumed-credit sales (average of benefited outputs 0); company 2 has no bonus in
--- March (average of outputs without return 0).
+-- Gaps in the pattern: December has no sales (own consumption without billing, and outputs
+-- without return from bonuses only); January has no presumed-credit sales (average of
+-- benefited outputs 0, so the whole credit is reversed); company 2 has no bonus in March.
 
 -- ---------------------------------------------------------------- block A: outputs
 WITH tipo (k, categoria, categoria_pedido, uf1, uf2, valor0, por_mes, por_item, presumido) AS (VALUES
