@@ -95,20 +95,23 @@ AS $$
 $$;
 
 -- Oracle's RR rule for a year read with fewer than three digits: years 00-49 and 50-99
--- fall in the century that keeps them nearest to the current year.
+-- fall in the century that keeps them nearest to the current year. Plain expressions (no
+-- subquery), so the planner can inline them into a statement.
+CREATE OR REPLACE FUNCTION compat.rr_offset(two_digit_year integer, current_year integer) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+  SELECT (current_year / 100 + CASE WHEN current_year % 100 < 50 AND two_digit_year >= 50 THEN -1
+                                    WHEN current_year % 100 >= 50 AND two_digit_year < 50 THEN 1
+                                    ELSE 0 END) * 100
+$$;
+
 CREATE OR REPLACE FUNCTION compat.rr_century(ts timestamp, uses_rr boolean) RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
   SELECT CASE
-    WHEN NOT uses_rr OR ts IS NULL OR pg_catalog.date_part('year', ts) >= 100 THEN ts
-    ELSE ts OPERATOR(pg_catalog.+) pg_catalog.make_interval(years =>
-           (SELECT CASE
-                     WHEN cy % 100 < 50 AND yy >= 50 THEN (cy / 100 - 1) * 100
-                     WHEN cy % 100 >= 50 AND yy < 50 THEN (cy / 100 + 1) * 100
-                     ELSE (cy / 100) * 100
-                   END
-              FROM (SELECT pg_catalog.date_part('year', pg_catalog.now())::integer AS cy,
-                           pg_catalog.date_part('year', ts)::integer AS yy) y))
+    WHEN NOT uses_rr OR pg_catalog.date_part('year', ts) >= 100 THEN ts
+    ELSE ts OPERATOR(pg_catalog.+) pg_catalog.make_interval(years => compat.rr_offset(
+           pg_catalog.date_part('year', ts)::integer, pg_catalog.date_part('year', pg_catalog.now())::integer))
   END
 $$;
 
@@ -129,10 +132,17 @@ AS $$
            compat.format_has_rr($2))
 $$;
 
--- Without a format: the session's date format.
+-- Without a format: the session's date format. The two formats sessions use are spelled
+-- out, so a comparison evaluated once per row stays cheap.
 CREATE OR REPLACE FUNCTION compat.to_date(text) RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1, compat.nls_date_format()) $$;
+AS $$
+  SELECT CASE compat.nls_date_format()
+    WHEN 'DD/MM/RRRR' THEN compat.rr_century(pg_catalog.to_date(NULLIF(pg_catalog.btrim($1), ''), 'DD/MM/YYYY')::timestamp, true)
+    WHEN 'DD-MON-RR' THEN compat.rr_century(pg_catalog.to_date(NULLIF(pg_catalog.btrim($1), ''), 'DD-MON-YYYY')::timestamp, true)
+    ELSE compat.to_date($1, compat.nls_date_format())
+  END
+$$;
 
 -- The language argument changes only how month names are read; they are not read here.
 CREATE OR REPLACE FUNCTION compat.to_date(text, text, text) RETURNS timestamp
@@ -154,7 +164,13 @@ AS $$ SELECT pg_catalog.to_char($1, compat.pg_date_format($2, false)) $$;
 
 CREATE OR REPLACE FUNCTION compat.to_char(timestamp) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_char($1, compat.nls_date_format()) $$;
+AS $$
+  SELECT CASE compat.nls_date_format()
+    WHEN 'DD/MM/RRRR' THEN pg_catalog.to_char($1, 'DD/MM/YYYY')
+    WHEN 'DD-MON-RR' THEN pg_catalog.to_char($1, 'DD-MON-YY')
+    ELSE compat.to_char($1, compat.nls_date_format())
+  END
+$$;
 
 -- With NLS_LANGUAGE (or NLS_DATE_LANGUAGE) = [BRAZILIAN] PORTUGUESE, MONTH and MON give
 -- the Portuguese names. MONTH pads with blanks to the longest name (FEVEREIRO, 9

@@ -43,10 +43,10 @@ ConnectionParameters::Pairs ConnectionParameters::fromLines(const QStringList &l
             char *err = nullptr;
             PQconninfoOption *opts = PQconninfoParse(server.toUtf8().constData(), &err);
             if (!opts) {
-                // libpq's message names the malformed part; it never holds a password value.
-                const QString msg = err ? QString::fromUtf8(err).trimmed() : QStringLiteral("invalid connection string");
+                // libpq's message quotes the malformed part, which may be a piece of a
+                // password: only say that the string is malformed.
                 PQfreemem(err);
-                throw Error(QStringLiteral("SERVER NAME: ") + msg);
+                throw Error(QStringLiteral("SERVER NAME is not a valid connection string"), QStringLiteral("08001"));
             }
             for (PQconninfoOption *o = opts; o->keyword; ++o)
                 if (o->val && *o->val)

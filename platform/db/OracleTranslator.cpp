@@ -399,8 +399,31 @@ private:
                 count = QStringLiteral("CAST(floor(%1) AS integer)").arg(expr);
             post[r] += QStringLiteral(" CROSS JOIN generate_series(1, %1) AS connect_by_level(level)").arg(count);
             blank(i, e1);
+            fenceSubquery(i, d);
             i = e1;
         }
+    }
+
+    // A generated row set inside a subquery (the report statements' month calendar) gets
+    // OFFSET 0: PostgreSQL then computes its few rows once instead of pulling their
+    // expressions up into the outer query, where they would run once per joined row.
+    void fenceSubquery(int connectIndex, int d)
+    {
+        if (d == 0)
+            return;
+        int open = -1;
+        for (int k = connectIndex - 1; k >= 0; --k)
+            if (t.at(k).isPunct('(') && depth.at(k) == d - 1 && match.at(k) > connectIndex) {
+                open = k;
+                break;
+            }
+        if (open < 0)
+            return;
+        const int close = match.at(open);
+        for (int k = open + 1; k < close; ++k)
+            if (depth.at(k) == d && oneOf(t.at(k), {"OFFSET", "LIMIT", "FETCH"}))
+                return;
+        pre[close] = QStringLiteral(" OFFSET 0") + pre[close];
     }
 
     const Tokens &t;

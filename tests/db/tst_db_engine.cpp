@@ -43,6 +43,7 @@ private Q_SLOTS:
 
     void parameterLines_data();
     void parameterLines();
+    void malformedServerNameDoesNotEchoItsText();
     void attachAndDetachLeaveTheHostConnectionOpen();
     void destroyingAnAttachedDatabaseLeavesTheHostConnectionOpen();
     void attachRefusedAcrossSessionsAndForUnknownHandles();
@@ -101,6 +102,17 @@ void TestEngine::parameterLines()
     QCOMPARE(got.value("client_encoding"), QStringLiteral("UTF8"));
     QVERIFY(got.value("options").contains("search_path=compat,pg_catalog,public"));
     QCOMPARE(got.size(), expected.size() + 3);
+}
+
+void TestEngine::malformedServerNameDoesNotEchoItsText()
+{
+    // libpq would quote the malformed piece, which may be part of a password.
+    try {
+        ConnectionParameters::fromLines({"SERVER NAME=host=x password=ab cdSECRET"});
+        QFAIL("a malformed connection string must be refused");
+    } catch (const Error &e) {
+        QVERIFY(!QString::fromUtf8(e.what()).contains("SECRET"));
+    }
 }
 
 void TestEngine::attachAndDetachLeaveTheHostConnectionOpen()

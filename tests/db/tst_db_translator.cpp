@@ -89,11 +89,16 @@ void TestTranslator::statement_data()
     QTest::newRow("connect by over NEMRA.DUAL with alias and a bound expression, in a subquery")
         << "SELECT * FROM (SELECT LEVEL L FROM NEMRA.DUAL D CONNECT BY LEVEL <= :N + 1) TMP WHERE TMP.L > 1"
         << "SELECT * FROM (SELECT LEVEL L FROM NEMRA.DUAL D CROSS JOIN generate_series(1, CAST(floor($1 + 1) "
-           "AS integer)) AS connect_by_level(level) ) TMP WHERE TMP.L > 1"
+           "AS integer)) AS connect_by_level(level)  OFFSET 0) TMP WHERE TMP.L > 1"
         << QStringList{"N"};
     QTest::newRow("connect by with a where clause before it")
         << "select level from dual where 1 = 1 connect by level <= 2"
         << "select level from dual CROSS JOIN generate_series(1, 2) AS connect_by_level(level) where 1 = 1 "
+        << QStringList{};
+    QTest::newRow("a subquery that limits itself gets no fence")
+        << "select * from (select level n from dual connect by level <= 3 fetch first 2 rows only) x"
+        << "select * from (select level n from dual CROSS JOIN generate_series(1, 3) AS connect_by_level(level)  "
+           "fetch first 2 rows only) x"
         << QStringList{};
     QTest::newRow("connect by over another table is not ours")
         << "select level from t connect by level <= 2" << "select level from t connect by level <= 2"
@@ -167,7 +172,7 @@ void TestTranslator::module_statements_data()
         << "SELECT * FROM (SELECT TO_CHAR(ADD_MONTHS(TO_DATE('01/01/'||:ANO,'DD/MM/RRRR'), LEVEL - 1),'MM') MES "
            "FROM NEMRA.DUAL CONNECT BY LEVEL <= 12) TMP WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES)"
         << "SELECT * FROM (SELECT TO_CHAR(ADD_MONTHS(TO_DATE('01/01/'||$1,'DD/MM/RRRR'), LEVEL - 1),'MM') MES "
-           "FROM NEMRA.DUAL CROSS JOIN generate_series(1, 12) AS connect_by_level(level) ) TMP "
+           "FROM NEMRA.DUAL CROSS JOIN generate_series(1, 12) AS connect_by_level(level)  OFFSET 0) TMP "
            "WHERE TMP.MES = DECODE(NVL($2,0),0,TMP.MES,$2)";
 }
 
