@@ -5,6 +5,7 @@
 
 #include "Document.h"
 #include "PageRenderer.h"
+#include "PdfOutline.h"
 #include "ReportError.h"
 
 namespace nemra::report {
@@ -29,6 +30,8 @@ void PdfDevice::write(const Document &document, const QString &fileName, int fro
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("could not write the file %1").arg(fileName));
+    if (!PdfOutline::append(fileName, document.outline(), document.pageSetup().pageHeight(), first))
+        qWarning("report: %s was written without bookmarks", qPrintable(fileName));
 }
 
 } // namespace nemra::report

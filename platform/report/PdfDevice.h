@@ -6,7 +6,8 @@ namespace nemra::report {
 class Document;
 
 // Writes a document to a PDF file: the report's paper and orientation, fonts embedded as
-// subsets (the text stays searchable and extractable), each image stored once.
+// subsets (the text stays searchable and extractable), each image stored once, and the
+// document's outline as bookmarks.
 class PdfDevice
 {
 public:

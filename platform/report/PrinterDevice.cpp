@@ -6,6 +6,7 @@
 
 #include "Document.h"
 #include "PageRenderer.h"
+#include "PdfOutline.h"
 #include "ReportError.h"
 
 namespace nemra::report {
@@ -29,6 +30,11 @@ void PrinterDevice::print(const Document &document, QPrinter &printer, int fromP
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("printing did not finish"));
+    // Printed to a PDF file: the bookmarks go in as well.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        if (!PdfOutline::append(printer.outputFileName(), document.outline(), document.pageSetup().pageHeight(),
+                                first))
+            qWarning("report: %s was written without bookmarks", qPrintable(printer.outputFileName()));
 }
 
 bool PrinterDevice::showDefaultDialog(QPrinter &printer, PrintDialogOptions &options)

@@ -45,6 +45,27 @@ QString pageText(const QString &file, int page)
                 QString::number(page), file, QStringLiteral("-")});
 }
 
+// Bookmarks as poppler reads them: "page:title" in file order, with the nesting depth.
+QStringList bookmarks(const QString &file)
+{
+    const QString xml = run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-stdout"),
+                                                         QStringLiteral("-i"), QStringLiteral("-q"), file});
+    QStringList out;
+    int depth = 0;
+    const QRegularExpression token(QStringLiteral("<outline>|</outline>|<item page=\"(\\d+)\">([^<]*)</item>"));
+    auto it = token.globalMatch(xml);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0) == QStringLiteral("<outline>"))
+            ++depth;
+        else if (m.captured(0) == QStringLiteral("</outline>"))
+            --depth;
+        else
+            out << QStringLiteral("%1%2:%3").arg(QString(depth - 1, u'>'), m.captured(1), m.captured(2));
+    }
+    return out;
+}
+
 // A report of `rows` one-line rows with "Página N de M" in the footer.
 struct NumberedReport
 {
@@ -130,6 +151,12 @@ void TestPdf::analyticLayoutReadsBack()
     for (int p = 1; p <= pages; ++p)
         QVERIFY2(pageText(file, p).contains(QStringLiteral("Página %1 de %2").arg(p).arg(pages)),
                  qPrintable(QString::number(p)));
+    // Bookmarks: pages, and under them the month, type and invoice breaks starting there.
+    const QStringList marks = bookmarks(file);
+    QCOMPARE(marks.mid(0, 4), QStringList({"1:Página 1", ">1:1", ">>1:TIPO 1 - CONSUMO PRÓPRIO", ">>>1:1"}));
+    QCOMPARE(marks.filter(QRegularExpression(QStringLiteral("^\\d+:Página"))).size(), pages);
+    QCOMPARE(marks.filter(QStringLiteral("TIPO 2 - CONSUMO PRÓPRIO")).size(), 2); // once per month
+
     // Month footer of the last month, with the month's values.
     const QString last = pageText(file, pages);
     QVERIFY(last.contains(QStringLiteral("Total Mês")));
@@ -215,6 +242,8 @@ void TestPdf::printerToFileWithPageRange()
     QVERIFY(pageText(file, 1).contains(QStringLiteral("Página 2 de 5")));
     QVERIFY(pageText(file, 1).contains(QStringLiteral("linha 11")));
     QVERIFY(pageText(file, 2).contains(QStringLiteral("Página 3 de 5")));
+    // Bookmarks of the printed pages only, pointing at their place in the file.
+    QCOMPARE(bookmarks(file), QStringList({"1:Página 2", "2:Página 3"}));
 }
 
 void TestPdf::printDialogCancelledPrintsNothing()
@@ -264,6 +293,12 @@ void TestPdf::pdfFileDeviceAndDefaultFileName()
     QVERIFY(n.report.print());
     QCOMPARE(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
     QVERIFY(pageText(file, 2).contains(QStringLiteral("linha 12")));
+    QCOMPARE(bookmarks(file).size(), 2);
+
+    n.report.setOutlineEnabled(false);
+    QVERIFY(n.report.print());
+    QVERIFY(bookmarks(file).isEmpty());
+    QCOMPARE(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
 }
 
 void TestPdf::unwritableFileIsAnError()
