@@ -1,0 +1,40 @@
+#include "HostMainWindow.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <exception>
+
+HostMainWindow::HostMainWindow(const QString &status, std::function<void()> openReport, QWidget *parent)
+    : QMainWindow(parent), m_openReport(std::move(openReport))
+{
+    setObjectName(QStringLiteral("HostMainWindow"));
+    setWindowTitle(QStringLiteral("nemra-host"));
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    QAction *quit = file->addAction(QStringLiteral("&Sair"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *reports = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    m_reportAction = reports->addAction(QStringLiteral("&Estornos de ICMS"));
+    m_reportAction->setObjectName(QStringLiteral("ReportAction"));
+    m_reportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(m_reportAction, &QAction::triggered, this, [this] {
+        // The module's errors are C++ exceptions: they stop here, never inside Qt.
+        try {
+            m_openReport();
+        } catch (const std::exception &error) {
+            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+        }
+    });
+
+    auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos."), this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(24);
+    setCentralWidget(label);
+    statusBar()->showMessage(status);
+    resize(640, 360);
+}
