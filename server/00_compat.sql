@@ -247,6 +247,24 @@ BEGIN
 END
 $$;
 
+-- Dates of type date, and timestamps with time zone (now()), as the session's local time:
+-- without these PostgreSQL's own to_char(timestamptz, text) would take them and not know RRRR.
+CREATE OR REPLACE FUNCTION compat.to_char(date, text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1::timestamp, $2) $$;
+
+CREATE OR REPLACE FUNCTION compat.to_char(date, text, text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1::timestamp, $2, $3) $$;
+
+CREATE OR REPLACE FUNCTION compat.to_char(timestamptz, text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1::timestamp, $2) $$;
+
+CREATE OR REPLACE FUNCTION compat.to_char(timestamptz, text, text) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1::timestamp, $2, $3) $$;
+
 -- Numbers as Oracle writes them: no trailing zeros, no zero before the decimal point.
 CREATE OR REPLACE FUNCTION compat.to_char(numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -384,6 +402,7 @@ AS $$ SELECT pg_catalog.round($1, pg_catalog.trunc($2)::integer) $$;
 
 -- The result has the type of the first argument; the second is converted to it. One
 -- overload per pair (a polymorphic second argument would refuse an untyped literal).
+-- Integers take the numeric overloads, so sums stay decimal.
 CREATE OR REPLACE FUNCTION compat.nvl(text, text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT COALESCE(NULLIF($1, ''), $2) $$;
@@ -403,14 +422,6 @@ AS $$ SELECT COALESCE($1, $2) $$;
 CREATE OR REPLACE FUNCTION compat.nvl(numeric, text) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT COALESCE($1, compat.to_number($2)) $$;
-
-CREATE OR REPLACE FUNCTION compat.nvl(double precision, numeric) RETURNS double precision
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT COALESCE($1, $2::double precision) $$;
-
-CREATE OR REPLACE FUNCTION compat.nvl(double precision, text) RETURNS double precision
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT COALESCE($1, compat.to_number($2)::double precision) $$;
 
 CREATE OR REPLACE FUNCTION compat.nvl(timestamp, timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE PARALLEL SAFE

@@ -128,6 +128,7 @@ void TestCompat::expressions_data()
     QTest::newRow("date with time")
         << "TO_CHAR(TO_DATE('15/09/2024 13:45:10','DD/MM/RRRR HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')"
         << "2024-09-15 13:45:10";
+    QTest::newRow("a value of type date") << "TO_CHAR(CAST(TO_DATE('05/03/2024','DD/MM/RRRR') AS DATE),'DD/MM/RRRR')" << "05/03/2024";
     QTest::newRow("to_date without format reads the session format") << "TO_DATE('29/02/2024')" << "2024-02-29 00:00:00";
     QTest::newRow("to_date of an empty string") << "TO_DATE('', 'DD/MM/RRRR')" << Null;
     QTest::newRow("number code with sign blank")
