@@ -177,12 +177,17 @@ private:
         }
     }
 
-    // SYSDATE or user standing alone as an item of a select list.
-    bool isSelectItem(int i) const
+    // A token standing alone as an item of a select list (optionally followed by an alias).
+    bool isSelectItem(int i, bool aliasAllowed = false) const
     {
-        const int p = prevSig(i), n = nextSig(i);
+        const int p = prevSig(i);
+        int n = nextSig(i);
         const bool startsItem = p >= 0 && (oneOf(t.at(p), {"SELECT", "DISTINCT", "UNIQUE", "ALL"}) ||
                                            (t.at(p).isPunct(',') && clause.at(p) == QLatin1String("SELECT")));
+        if (aliasAllowed && n >= 0 &&
+            (t.at(n).kind == SqlToken::QuotedName || (t.at(n).kind == SqlToken::Word && !cannotBeAlias(t.at(n))))) {
+            n = nextSig(n);
+        }
         const bool endsItem = n < 0 || t.at(n).isWord(QLatin1String("FROM")) ||
                               (t.at(n).isPunct(',') && clause.at(n) == QLatin1String("SELECT"));
         return startsItem && endsItem;
@@ -217,7 +222,8 @@ private:
             case SqlToken::String:
                 if (tok.text == QLatin1String("''")) {
                     const int p = prevSig(i), n = nextSig(i);
-                    if ((p >= 0 && isComparison(t.at(p))) || (n >= 0 && isComparison(t.at(n))))
+                    if ((p >= 0 && isComparison(t.at(p))) || (n >= 0 && isComparison(t.at(n))) ||
+                        isSelectItem(i, true))
                         out[i] = QStringLiteral("NULL");
                 }
                 break;

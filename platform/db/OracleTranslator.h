@@ -44,7 +44,8 @@ struct Translation
 //                                 FROM dual [a] CROSS JOIN generate_series(1, n) AS connect_by_level(level)
 //  FROM (subquery) without alias  an alias added (PostgreSQL requires one)
 //  TRIM(...)                      NULLIF(TRIM(...), '')  (Oracle reads an empty result as null)
-//  '' beside a comparison         NULL (Oracle reads the empty string as null)
+//  '' beside a comparison, or as  NULL (Oracle reads the empty string as null)
+//  a select-list item
 //  ^=                             <>
 //  a nested "/*" inside a comment "/ *" (PostgreSQL nests comments, Oracle does not)
 //  BEGIN s1; s2; END;             one statement per part; a bare routine call becomes CALL

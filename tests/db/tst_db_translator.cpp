@@ -121,6 +121,9 @@ void TestTranslator::statement_data()
     QTest::newRow("empty string compared is null")
         << "select 1 from t where a = '' or '' <> b or c like '' or d = 'x' || ''"
         << "select 1 from t where a = NULL or NULL <> b or c like NULL or d = 'x' || ''" << QStringList{};
+    QTest::newRow("empty string as a select-list item is null")
+        << "select '' DESCRICAO_PRODUTO, 'a' || '' x, '', replace(a, 'b', '') from t"
+        << "select NULL DESCRICAO_PRODUTO, 'a' || '' x, NULL, replace(a, 'b', '') from t" << QStringList{};
     QTest::newRow("caret not-equal") << "select 1 from t where a ^= 2" << "select 1 from t where a <> 2"
                                      << QStringList{};
     QTest::newRow("constructs inside literals, quoted names and comments stay")
