@@ -110,7 +110,7 @@ void roundDecimal(double absValue, int decimals, QString &integerDigits, QString
             mantissa += sci[i];
     int pointPos = std::stoi(sci.substr(ePos + 1)) + 1; // digits before the decimal point
     if (absValue == 0.0) {
-        mantissa = "0";
+        mantissa.assign(1, '0');
         pointPos = 1;
     }
 

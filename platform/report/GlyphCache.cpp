@@ -85,16 +85,13 @@ bool GlyphCache::glyphs(QStringView text, Glyphs &out)
 
 bool GlyphCache::width(QStringView text, double &widthMm)
 {
+    Glyphs glyphs;
+    widthMm = 0;
+    if (!this->glyphs(text, glyphs))
+        return false;
     double w = 0;
-    for (QChar ch : text) {
-        Glyph g;
-        const char32_t c = ch.unicode();
-        if (ch.isSurrogate() || !lookup(c, g)) {
-            widthMm = 0;
-            return false;
-        }
+    for (const Glyph &g : glyphs)
         w += g.advanceMm;
-    }
     widthMm = w;
     return true;
 }
