@@ -1,5 +1,7 @@
 #include "GlyphCache.h"
 
+#include <QCoreApplication>
+
 #include <map>
 #include <memory>
 
@@ -15,15 +17,25 @@ constexpr char32_t kLatinEnd = 0x250;
 // Advances are read at a large size so that their rounding does not matter.
 constexpr double kReferenceDpi = 7200.0;
 
+std::map<QString, std::unique_ptr<GlyphCache>> &caches()
+{
+    static std::map<QString, std::unique_ptr<GlyphCache>> all;
+    return all;
+}
+
 } // namespace
 
 GlyphCache &GlyphCache::forFont(const QFont &deviceFont)
 {
-    static std::map<QString, std::unique_ptr<GlyphCache>> caches;
+    auto &all = caches();
+    // The fonts' engines belong to the application: the caches go with it (and start
+    // again, registered anew, under a later one).
+    if (all.empty())
+        qAddPostRoutine([] { caches().clear(); });
     const QString key = deviceFont.key();
-    auto it = caches.find(key);
-    if (it == caches.end())
-        it = caches.emplace(key, std::unique_ptr<GlyphCache>(new GlyphCache(deviceFont))).first;
+    auto it = all.find(key);
+    if (it == all.end())
+        it = all.emplace(key, std::unique_ptr<GlyphCache>(new GlyphCache(deviceFont))).first;
     return *it->second;
 }
 
