@@ -45,3 +45,6 @@ CREATE TABLE IF NOT EXISTS nemra.dual (
   dummy varchar(1) NOT NULL DEFAULT 'X' PRIMARY KEY CHECK (dummy = 'X')
 );
 INSERT INTO nemra.dual (dummy) VALUES ('X') ON CONFLICT DO NOTHING;
+-- Autovacuum never analyses a one-row table; without statistics the planner guesses
+-- thousands of rows for it and builds the calendar with a bad plan.
+ANALYZE nemra.dual;
