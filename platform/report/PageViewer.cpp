@@ -134,7 +134,7 @@ void PageViewer::setZoomSetting(ZoomSetting setting)
 
 void PageViewer::setZoomPercentage(int percent)
 {
-    m_zoomPercentage = std::max(1, percent);
+    m_zoomPercentage = std::clamp(percent, 1, 1000);
     setZoomSetting(ZoomSetting::Percentage);
 }
 
@@ -310,22 +310,36 @@ void PageViewer::paintEvent(QPaintEvent *)
         return;
     const QSize page = pagePixels();
     const double zoom = zoomFactor();
-    if (m_cachePage != m_page || !qFuzzyCompare(m_cacheZoom, zoom) || m_cache.size() != page) {
-        m_cache = QPixmap(page);
-        m_cache.fill(m_pageColor);
-        QPainter p(&m_cache);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        PageRenderer::render(p, *m_document, m_page - 1,
-                             zoom * viewport()->logicalDpiX() / double(m_cache.logicalDpiX()));
-        m_cachePage = m_page;
-        m_cacheZoom = zoom;
-    }
     const int contentWidth = page.width() + 2 * m_border;
     const int x = contentWidth < viewport()->width() ? (viewport()->width() - page.width()) / 2
                                                      : m_border - horizontalScrollBar()->value();
     const int y = m_border - verticalScrollBar()->value();
     painter.fillRect(QRect(x + 3, y + 3, page.width(), page.height()), QColor(0, 0, 0, 90));
-    painter.drawPixmap(x, y, m_cache);
+    // The page is kept as a picture while it is of a reasonable size; beyond that (high
+    // zoom) only the visible part is drawn, each time.
+    constexpr qint64 kMaxCachedPixels = 16 * 1024 * 1024;
+    if (qint64(page.width()) * page.height() <= kMaxCachedPixels) {
+        if (m_cachePage != m_page || !qFuzzyCompare(m_cacheZoom, zoom) || m_cache.size() != page) {
+            m_cache = QPixmap(page);
+            m_cache.fill(m_pageColor);
+            QPainter p(&m_cache);
+            PageRenderer::render(p, *m_document, m_page - 1,
+                                 zoom * viewport()->logicalDpiX() / double(m_cache.logicalDpiX()));
+            m_cachePage = m_page;
+            m_cacheZoom = zoom;
+        }
+        painter.drawPixmap(x, y, m_cache);
+    } else {
+        m_cache = QPixmap();
+        m_cachePage = -1;
+        const QRect pageRect(x, y, page.width(), page.height());
+        painter.fillRect(pageRect & viewport()->rect(), m_pageColor);
+        painter.save();
+        painter.setClipRect(pageRect & viewport()->rect());
+        painter.translate(x, y);
+        PageRenderer::render(painter, *m_document, m_page - 1, zoom);
+        painter.restore();
+    }
     painter.setPen(QColor(64, 64, 64));
     painter.drawRect(QRect(x - 1, y - 1, page.width() + 1, page.height() + 1));
 }

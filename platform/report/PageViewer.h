@@ -51,7 +51,7 @@ public:
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
     int zoomPercentage() const { return m_zoomPercentage; }
-    // Sets the zoom setting to Percentage as well.
+    // 1 to 1000; sets the zoom setting to Percentage as well.
     void setZoomPercentage(int percent);
     // The zoom actually shown, in percent of the actual size.
     double effectiveZoom() const;

@@ -243,6 +243,15 @@ void TestViewer::paintsThePage()
     v.setVerticalPosition(100);
     const QImage scrolled = v.viewport()->grab().toImage();
     QCOMPARE(QColor(scrolled.pixel(pageLeft + qRound(35 * k), pageTop + qRound(35 * k) - 100)), QColor(Qt::red));
+
+    // At 600% the page is drawn piece by piece: bring the square's centre to (200, 150).
+    v.setZoomPercentage(600);
+    const int centre = v.pageBorder() + qRound(35 * k * 6);
+    v.setHorizontalPosition(centre - 200);
+    v.setVerticalPosition(centre - 150);
+    const QImage zoomed = v.viewport()->grab().toImage();
+    QCOMPARE(QColor(zoomed.pixel(200, 150)), QColor(Qt::red));
+    QCOMPARE(QColor(zoomed.pixel(200 + qRound(10 * k * 6), 150)), QColor(Qt::white));
 }
 
 NEMRA_TEST_MAIN(TestViewer)
