@@ -56,6 +56,8 @@ void TestDisplayFormat::numberMasks_data()
     QTest::newRow("required integer digits") << 7.0 << "000" << "007";
     QTest::newRow("optional digit on zero prints nothing") << 0.0 << "#" << "";
     QTest::newRow("quoted literal suffix") << 3.0 << "0\" kg\"" << "3 kg";
+    QTest::newRow("classic grouped mask, digits beyond the placeholders") << 1234567.891 << "#,##0.00"
+                                                                          << "1.234.567,89";
     QTest::newRow("literal prefix") << 42.0 << "R$ #,0.00" << "R$ 42,00";
 }
 
