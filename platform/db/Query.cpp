@@ -147,8 +147,19 @@ Database &Query::resolveDatabase() const
 {
     Database *db = Engine::instance().findDatabase(m_databaseName, m_sessionName);
     if (!db)
-        throw Error(QStringLiteral("Unknown database: %1").arg(m_databaseName), QString(), sqlText());
+        throw Error(QStringLiteral("Unknown database: %1").arg(m_databaseName), QString(), statementForErrors());
     return *db;
+}
+
+QString Query::statementForErrors() const
+{
+    // The source may hold a role password (SET ROLE ... IDENTIFIED BY): errors show the
+    // translator's masked text, or nothing when the text cannot be translated.
+    try {
+        return Engine::instance().translate(sqlText())->displayText;
+    } catch (...) {
+        return QString();
+    }
 }
 
 std::shared_ptr<const Translation> Query::translation()
@@ -197,7 +208,8 @@ void Query::open()
 void Query::execSql()
 {
     if (isActive())
-        throw Error(QStringLiteral("Cannot perform this operation on an open dataset"), QString(), sqlText());
+        throw Error(QStringLiteral("Cannot perform this operation on an open dataset"), QString(),
+                    statementForErrors());
     run(false);
 }
 

@@ -136,6 +136,7 @@ private:
     void setCurrentValue(int column, const QVariant &value);
     void sqlWasChanged();
     Database &resolveDatabase() const;
+    QString statementForErrors() const;
     std::shared_ptr<const Translation> translation();
     void run(bool wantRows);
     void moveTo(int row, bool bof, bool eof);

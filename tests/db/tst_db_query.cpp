@@ -326,6 +326,19 @@ void TestQuery::serverErrorsCarryMessageStateAndStatement()
     Query *active = query({"select 1 x from dual"});
     active->open();
     QVERIFY_THROWS_EXCEPTION(Error, active->execSql());
+
+    // The engine's own errors never show a role password either.
+    const QString secret = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
+    Query *nowhere = query({"SET ROLE NEMRA_USER IDENTIFIED BY " + secret});
+    nowhere->setDatabaseName(QStringLiteral("No_Such_Base"));
+    try {
+        nowhere->execSql();
+        QFAIL("an unknown database must be refused");
+    } catch (const Error &e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QLatin1String("No_Such_Base")));
+        QVERIFY(!e.statement().contains(secret));
+        QVERIFY(e.statement().contains(QLatin1String("SET ROLE")));
+    }
 }
 
 void TestQuery::blockRunsInOneTransaction()
