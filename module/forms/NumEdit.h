@@ -8,6 +8,10 @@
 // and cut 24), a sign toggle on "-", the separator placement and the decimals limit.
 // Leaving the field runs a range check when MinValue or MaxValue is not 0.
 //
+// Inside a full decimal part a typed digit (or a paste) overwrites: the last decimal drops
+// off. Backspace, copy and cut insert nothing, so they never drop it: Backspace deletes the
+// character before the caret, as everywhere else.
+//
 // Events run through nemra::ui::dispatch(), so their errors reach the exception hook.
 // OnEnter and OnExit come in pairs for moves of the focus between controls; a window
 // losing or regaining activation, or a context menu opening, neither leaves nor enters
