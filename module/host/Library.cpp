@@ -189,10 +189,17 @@ void unload()
     nemra::ui::Application *a = std::exchange(g_application, nullptr);
     if (!a)
         return;
-    if (QCoreApplication::instance())
-        qRemovePostRoutine(beforeQApplicationGoes);
-    // Latest first: report windows, then what LibExit left (or everything, without LibExit).
-    delete a;
+    if (nemra::ui::Application::processExiting()) {
+        // The host is exiting without unloading us: exit() has already destroyed Qt's own
+        // globals, so deleting windows now would crash. The process is ending; the system
+        // takes everything back.
+        (void)a;
+    } else {
+        if (QCoreApplication::instance())
+            qRemovePostRoutine(beforeQApplicationGoes);
+        // Latest first: report windows, then what LibExit left (or everything, without LibExit).
+        delete a;
+    }
     F_REstornoConsumoProprio = nullptr;
     F_PesquisaGlobal = nullptr;
     F_PesquisaGlobal2 = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/Application.h"
 
+#include <atomic>
+#include <cstdlib>
+
 #include <stdexcept>
 
 #include <QApplication>
@@ -41,10 +44,30 @@ bool isSilentAbort(const std::exception_ptr &error)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> s_processExiting{false};
+
+void noteProcessExit()
+{
+    s_processExiting = true;
+}
+
+} // namespace
+
+bool Application::processExiting()
+{
+    return s_processExiting;
+}
+
 Application::Application()
 {
     if (s_instance)
         throw std::logic_error("nemra::ui::Application already exists");
+    // Registered from this library, which stays loaded for the life of the process: the
+    // handler runs at exit() only, never when a module that uses it is unloaded.
+    static const bool exitNoted = (std::atexit(noteProcessExit), true);
+    Q_UNUSED(exitNoted);
     m_argv[0] = m_arg0.data();
     ensureQApplication();
     s_instance = this;

@@ -36,6 +36,14 @@ public:
     // The live Application, or nullptr.
     static Application *instance();
 
+    // True once exit() has started running its handlers (set by a handler registered when
+    // the first Application is made). Library destructors run after those handlers, when
+    // Qt's own globals are already gone: a module unloaded that late must not delete
+    // widgets or a QApplication; the process is ending anyway.
+    static bool processExiting();
+    // Forgets the QApplication this object created without deleting it (see above).
+    void abandonQApplication() { (void)m_ownedApp.release(); }
+
     // Makes sure a QApplication exists; returns true when this call created it.
     // Throws std::runtime_error when the process has a core-only application object.
     bool ensureQApplication();

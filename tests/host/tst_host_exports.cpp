@@ -213,6 +213,25 @@ private Q_SLOTS:
         QCOMPARE(m_host->scalar(QStringLiteral("select 1 N from dual")).toInt(), 1);
     }
 
+    void aHostWithoutQtMayExitWithoutUnloading_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("loaded only") << QStringList();
+        QTest::newRow("after LibExit") << QStringList{QStringLiteral("libexit")};
+    }
+
+    void aHostWithoutQtMayExitWithoutUnloading()
+    {
+        // The module makes its own QApplication in such a host; exit() tears Qt down before
+        // the library's destructor runs.
+        QFETCH(QStringList, arguments);
+        QProcess host;
+        host.start(QStringLiteral(PLAIN_HOST), QStringList{QStringLiteral(ESTORNOS_LIBRARY)} + arguments);
+        QVERIFY(host.waitForFinished(60000));
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+    }
+
     void cleanupTestCase()
     {
         if (m_library)
