@@ -6,15 +6,13 @@
 // The file is the one given with --settings, else the one NEMRA_SETTINGS names; the
 // environment (NEMRA_DB_SERVER, NEMRA_DB_USER, NEMRA_DB_PASSWORD, NEMRA_ROLE_PASSWORD)
 // overrides the [database] values. Values stay in memory; nothing logs or shows them.
+#include "db/ConnectionSettings.h"
+
 #include <QByteArray>
 #include <QString>
 
-struct HostSettings
+struct HostSettings : nemra::db::ConnectionSettings
 {
-    QString server;
-    QString user;
-    QString password;
-    QString rolePassword;
     QString language = QStringLiteral("1");
     QString defaultCompany = QStringLiteral("1");
 
@@ -24,5 +22,4 @@ struct HostSettings
     // value is everything after the first '=', trimmed, one pair of surrounding double
     // quotes removed; ';' and '#' start comment lines.
     static HostSettings fromIni(const QByteArray &text);
-    void applyEnvironment();
 };
