@@ -298,6 +298,7 @@ void TestReportsRun::wholeDemoYear()
 
     // Analytic credit: month sums over both companies, the kinds adding up to them.
     QMap<QString, double> kindSums;
+    QMap<QString, QPair<double, double>> averages;
     for (const Row &r : rows(0, 1, "00")) {
         const QString mes = text(r, "MES");
         QCOMPARE(num(r, "SAIDA_BENEFICIADAS"), sum(0, mes, "benef"));
@@ -306,7 +307,20 @@ void TestReportsRun::wholeDemoYear()
         QCOMPARE(num(r, "DEVOLUCAO"), sum(0, mes, "cdev"));
         const int kind = int(num(r, "ORDER_TIPO"));
         kindSums[mes + QString::number(kind)] += num(r, kind < 2 ? "VALOR_ICMS_ESTORNAR" : "VALOR_CONTABIL");
+        // Each row's averages are the function's answers for the row's own company.
+        const QString key = QStringLiteral("%1/%2").arg(num(r, "CODIGO_EMPRESA")).arg(mes);
+        if (!averages.contains(key)) {
+            const QVariantList a = db.admin().rows(
+                "SELECT round(nemra_fis.media_creditos_proporcional($1, '2024', $2, $3, 'B'), 3),"
+                "       round(nemra_fis.media_creditos_proporcional($1, '2024', $2, $4, 'R'), 3)",
+                {text(r, "CODIGO_EMPRESA"), mes, QString::number(num(r, "SAIDA_BENEFICIADAS"), 'f', 2),
+                 QString::number(num(r, "SAIDA_SEM_RETORNO"), 'f', 2)}).front();
+            averages.insert(key, {a.at(0).toDouble(), a.at(1).toDouble()});
+        }
+        QCOMPARE(num(r, "MEDIA_SAIDAS"), averages.value(key).first);
+        QCOMPARE(num(r, "MEDIA_SEM_RETORNO"), averages.value(key).second);
     }
+    QVERIFY(averages.contains("2/03"));  // both companies have rows
     for (int m = 1; m <= 12; ++m) {
         const QString mes = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
         QCOMPARE(round2(kindSums.value(mes + "0")), sum(0, mes, "cesc"));

@@ -46,14 +46,11 @@ QString janelaMes(const QString &coluna)
     return QStringLiteral("%1 >= CALENDARIO.DATA_INICIO AND %1 < CALENDARIO.DATA_LIMITE").arg(coluna);
 }
 
-QString conjuntoEmpresas(const QString &alias)
+QString conjuntoEmpresas()
 {
-    return QStringLiteral("%1.CODIGO_EMPRESA IN (SELECT T.CODIGO_EMPRESA\n"
-                          "                          FROM NEMRA_FIS.EMPRESA T\n"
-                          "                         WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC)\n"
-                          "                                                FROM NEMRA_FIS.EMPRESA E\n"
-                          "                                               WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA))")
-        .arg(alias);
+    return QStringLiteral("  JOIN NEMRA_FIS.EMPRESA T ON TRIM(T.CGC) = (SELECT TRIM(E.CGC)\n"
+                          "                                            FROM NEMRA_FIS.EMPRESA E\n"
+                          "                                           WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n");
 }
 
 QString filtroSituacao(const QString &alias)
@@ -99,9 +96,9 @@ struct RowSet
     // FROM ... WHERE ... of the row set, joined to the month calendar.
     QString from(bool calendarioComAno) const
     {
-        QString s = QStringLiteral("  FROM %1\n  JOIN %2 %3 ON %4\n%5 WHERE %6\n   AND %7")
-                        .arg(calendario(calendarioComAno), view(), alias, janelaMes(alias + QLatin1Char('.') + data),
-                             joins, conjuntoEmpresas(alias), filtroSituacao(alias));
+        QString s = QStringLiteral("  FROM %1\n%2  JOIN %3 %4 ON %4.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND %5\n%6 WHERE %7")
+                        .arg(calendario(calendarioComAno), conjuntoEmpresas(), view(), alias,
+                             janelaMes(alias + QLatin1Char('.') + data), joins, filtroSituacao(alias));
         if (!selecao.isEmpty())
             s += QStringLiteral("\n   AND ") + selecao;
         return s;
@@ -296,9 +293,13 @@ QString sqlRelatorioSintetico()
     const RowSet conjuntos[] = {valorConsumoProprio(), valorContabilFaturamento(), valorIcmsEscriturado(),
                                 valorIcmsDevolucao()};
     QStringList partes;
+    // Each part is summed per month before the union: the same totals, from a dozen rows
+    // instead of one per item.
     for (int i = 0; i < 4; ++i)
-        partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n%2")
-                      .arg(montantes(nomes, i, conjuntos[i].valor), conjuntos[i].from(false));
+        partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n%2\n"
+                                 " GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO")
+                      .arg(montantes(nomes, i, QStringLiteral("SUM(%1)").arg(conjuntos[i].valor)),
+                           conjuntos[i].from(false));
     // Every month in range has a row, documents or not.
     partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n  FROM %2")
                   .arg(montantes(nomes, -1, QString()), calendario(false));
@@ -478,6 +479,9 @@ QString sqlRelatorioAnaliticoEstornoCredito()
                                                  QStringLiteral("ANO"), QStringLiteral("MES_EXTENSO"),
                                                  QStringLiteral("TIPO"), QStringLiteral("ORDER_TIPO")} +
                                      kColunasDetalhe;
+    // The averages depend only on the company and the month: the function runs on the first
+    // row of each company and month, and the other rows of that company and month take its
+    // answer (a call per row would dominate the statement).
     return QStringLiteral(
                "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.TIPO, ESTORNO.ORDER_TIPO,\n"
                "       %1,\n"
@@ -491,9 +495,14 @@ QString sqlRelatorioAnaliticoEstornoCredito()
                "       %2 ICMS_ESTORNAR,\n"
                "       ESTORNO.CREDITO - %2 CREDITO_APROPRIADO\n"
                "  FROM (SELECT CALC.*, %3 FATOR\n"
+               "          FROM (SELECT MEDIAS.*,\n"
+               "                       MAX(MEDIAS.MEDIA_SAIDAS_EMPRESA)"
+               " OVER (PARTITION BY MEDIAS.CODIGO_EMPRESA, MEDIAS.ANO, MEDIAS.MES) MEDIA_SAIDAS,\n"
+               "                       MAX(MEDIAS.MEDIA_SEM_RETORNO_EMPRESA)"
+               " OVER (PARTITION BY MEDIAS.CODIGO_EMPRESA, MEDIAS.ANO, MEDIAS.MES) MEDIA_SEM_RETORNO\n"
                "          FROM (SELECT SOMAS.*,\n"
-               "                       %4 MEDIA_SAIDAS,\n"
-               "                       %5 MEDIA_SEM_RETORNO\n"
+               "                       CASE WHEN SOMAS.PRIMEIRA = 1 THEN %4 END MEDIA_SAIDAS_EMPRESA,\n"
+               "                       CASE WHEN SOMAS.PRIMEIRA = 1 THEN %5 END MEDIA_SEM_RETORNO_EMPRESA\n"
                "                  FROM (SELECT %6,\n"
                "                               NVL(TMP.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,\n"
                "                               NVL(TMP.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,\n"
@@ -508,8 +517,10 @@ QString sqlRelatorioAnaliticoEstornoCredito()
                "                               SUM(TMP.ESCRITURADO) OVER (PARTITION BY TMP.MES) ESCRITURADO,\n"
                "                               SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) DEVOLUCAO,\n"
                "                               SUM(TMP.ESCRITURADO) OVER (PARTITION BY TMP.MES)"
-               " - SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) CREDITO\n"
-               "                          FROM (%7) TMP) SOMAS) CALC) ESTORNO\n"
+               " - SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) CREDITO,\n"
+               "                               ROW_NUMBER() OVER (PARTITION BY TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES"
+               " ORDER BY TMP.ORDER_TIPO) PRIMEIRA\n"
+               "                          FROM (%7) TMP) SOMAS) MEDIAS) CALC) ESTORNO\n"
                " ORDER BY ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.ORDER_TIPO, ESTORNO.DATA_EMISSAO,"
                " ESTORNO.ID_NOTA_FISCAL, ESTORNO.DESCRICAO_PRODUTO")
         .arg(qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kEstornoCredito, kFatorCredito,

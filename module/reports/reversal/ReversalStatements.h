@@ -33,8 +33,8 @@ namespace blocks {
 QString calendario(bool comAno);
 // A document dated `coluna` lies in CALENDARIO's month.
 QString janelaMes(const QString &coluna);
-// The document's company shares the chosen company's CGC.
-QString conjuntoEmpresas(const QString &alias);
+// The companies T that share the chosen company's CGC, as a join.
+QString conjuntoEmpresas();
 // Neither cancelled nor denied.
 QString filtroSituacao(const QString &alias);
 // Joins MAT, PRO, EST and IGI (the ICMS rule item) to the output item `alias`.
