@@ -107,23 +107,32 @@ struct RowSet
 
 // ---------------------------------------------------------------- own consumption
 
-RowSet valorConsumoProprio()
+// VALOR_CONSUMO_PROPRIO and VALOR_CONTABIL_FATURAMENTO: output items whose ICMS rule item is
+// listed in NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO or NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO, placed by
+// issue date, valued at VALOR_CONTABIL. They differ only in the list, so one pass over the items
+// serves both: CFG has a row per list entry with its kind (ORDER_TIPO 0 own consumption, 1
+// billing), and an item gets a row per entry that lists its rule item, as a join with each
+// list would give.
+const QString kTipoConsumoProprio = QStringLiteral("Faturamento - Consumo Próprio");
+const QString kTipoFaturamento = QStringLiteral("Total Faturamento");
+
+RowSet valorConsumoEFaturamento()
 {
     return {QStringLiteral("NSI"), QStringLiteral("DATA_EMISSAO"),
             itemRegraIcms(QStringLiteral("NSI")) +
-                QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP"
-                               " ON ECP.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS\n"),
+                QStringLiteral("  JOIN (SELECT ECP.SEQUENCIAL_ITEM_GRUPO_ICMS, 0 ORDER_TIPO, '%1' TIPO\n"
+                               "          FROM NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP\n"
+                               "         UNION ALL\n"
+                               "        SELECT EFE.SEQUENCIAL_ITEM_GRUPO_ICMS, 1 ORDER_TIPO, '%2' TIPO\n"
+                               "          FROM NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO EFE) CFG\n"
+                               "    ON CFG.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS\n")
+                    .arg(kTipoConsumoProprio, kTipoFaturamento),
             QString(), QStringLiteral("NSI.VALOR_CONTABIL")};
 }
 
-RowSet valorContabilFaturamento()
-{
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_EMISSAO"),
-            itemRegraIcms(QStringLiteral("NSI")) +
-                QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO EFE"
-                               " ON EFE.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS\n"),
-            QString(), QStringLiteral("NSI.VALOR_CONTABIL")};
-}
+// The item's value in the column of its kind, 0 in the other.
+const QString kValorConsumoProprio = QStringLiteral("DECODE(CFG.ORDER_TIPO,0,NSI.VALOR_CONTABIL,0)");
+const QString kValorFaturamento = QStringLiteral("DECODE(CFG.ORDER_TIPO,1,NSI.VALOR_CONTABIL,0)");
 
 RowSet valorIcmsEscriturado()
 {
@@ -222,9 +231,39 @@ QString montantes(const QStringList &nomes, int posicao, const QString &valor)
     return s.join(QStringLiteral(", "));
 }
 
+// Own consumption and billing from one row of valorConsumoEFaturamento(), 0 in the others.
+QString montantesConsumoEFaturamento(const QStringList &nomes, const QString &soma)
+{
+    QStringList s{soma.arg(kValorConsumoProprio) + QLatin1Char(' ') + nomes.at(0),
+                  soma.arg(kValorFaturamento) + QLatin1Char(' ') + nomes.at(1)};
+    for (int i = 2; i < nomes.size(); ++i)
+        s << QStringLiteral("0 ") + nomes.at(i);
+    return s.join(QStringLiteral(", "));
+}
+
 QString uniao(const QStringList &partes)
 {
     return partes.join(QStringLiteral("\n UNION ALL\n"));
+}
+
+// The analytic statements' row order.
+const QString kOrdemAnalitica = QStringLiteral("MES, MES_EXTENSO, ORDER_TIPO, DATA_EMISSAO, ID_NOTA_FISCAL, DESCRICAO_PRODUTO");
+
+QString ordemAnalitica(const QString &alias)
+{
+    QStringList s;
+    for (const QString &c : kOrdemAnalitica.split(QStringLiteral(", ")))
+        s << alias + QLatin1Char('.') + c;
+    return s.join(QStringLiteral(", "));
+}
+
+// A sum over all rows of the row's month. The window walks the rows in the order the
+// statement returns them (the frame is still the whole month), so one sort serves both.
+QString somaMes(const QString &coluna)
+{
+    return QStringLiteral("SUM(TMP.%1) OVER (PARTITION BY TMP.MES ORDER BY %2"
+                          " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
+        .arg(coluna, ordemAnalitica(QStringLiteral("TMP")).section(QStringLiteral(", "), 1));
 }
 
 // Own consumption over billing when both are above 0, else 0.
@@ -249,13 +288,6 @@ QString mediaCreditos(const QString &empresa, const QString &ano, const QString 
 }
 
 // Item columns of the analytic statements, in the order they return them.
-struct Detalhe
-{
-    QString tipo;        // TIPO
-    int ordem;           // ORDER_TIPO
-    const RowSet &rs;
-};
-
 QString colunasItem(const RowSet &rs, const QString &categoria, const QString &descricaoCategoria)
 {
     return QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8 DESCRICAO_PRODUTO, %9, %10, %11, %12, %13, %14, %15")
@@ -290,16 +322,16 @@ QString sqlRelatorioSintetico()
 {
     const QStringList nomes{QStringLiteral("VALOR_CONSUMO_PROPRIO"), QStringLiteral("VALOR_CONTABIL_FATURAMENTO"),
                             QStringLiteral("VALOR_ICMS_ESCRITURADO"), QStringLiteral("VALOR_ICMS_DEVOLUCAO")};
-    const RowSet conjuntos[] = {valorConsumoProprio(), valorContabilFaturamento(), valorIcmsEscriturado(),
-                                valorIcmsDevolucao()};
-    QStringList partes;
+    const RowSet consumoEFaturamento = valorConsumoEFaturamento(), escriturado = valorIcmsEscriturado(),
+                 devolucao = valorIcmsDevolucao();
     // Each part is summed per month before the union: the same totals, from a dozen rows
     // instead of one per item.
-    for (int i = 0; i < 4; ++i)
-        partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n%2\n"
-                                 " GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO")
-                      .arg(montantes(nomes, i, QStringLiteral("SUM(%1)").arg(conjuntos[i].valor)),
-                           conjuntos[i].from(false));
+    const QString porMes = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n%2\n"
+                                          " GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO");
+    QStringList partes;
+    partes << porMes.arg(montantesConsumoEFaturamento(nomes, QStringLiteral("SUM(%1)")), consumoEFaturamento.from(false))
+           << porMes.arg(montantes(nomes, 2, QStringLiteral("SUM(%1)").arg(escriturado.valor)), escriturado.from(false))
+           << porMes.arg(montantes(nomes, 3, QStringLiteral("SUM(%1)").arg(devolucao.valor)), devolucao.from(false));
     // Every month in range has a row, documents or not.
     partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n  FROM %2")
                   .arg(montantes(nomes, -1, QString()), calendario(false));
@@ -332,26 +364,25 @@ QString sqlRelatorioAnalitico()
 {
     const QStringList nomes{QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("FATURAMENTO"),
                             QStringLiteral("ESCRITURADO"), QStringLiteral("DEVOLUCAO")};
-    const RowSet consumo = valorConsumoProprio(), faturamento = valorContabilFaturamento(),
-                 escriturado = valorIcmsEscriturado(), devolucao = valorIcmsDevolucao();
-    const Detalhe tipos[] = {{QStringLiteral("Faturamento - Consumo Próprio"), 0, consumo},
-                             {QStringLiteral("Total Faturamento"), 1, faturamento},
-                             {QStringLiteral("ICMS - INSUMOS Escriturado"), 2, escriturado},
-                             {QStringLiteral("ICMS - INSUMOS Devolução"), 4, devolucao}};
+    const RowSet consumoEFaturamento = valorConsumoEFaturamento(), escriturado = valorIcmsEscriturado(),
+                 devolucao = valorIcmsDevolucao();
+    const QString parte = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1 TIPO, %2 ORDER_TIPO,\n"
+                                         "       %3, %4,\n       %5\n%6");
     QStringList partes;
-    for (int i = 0; i < 4; ++i) {
-        const RowSet &rs = tipos[i].rs;
-        const bool entrada = rs.alias == QLatin1String("NEI");
-        partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, '%1' TIPO, %2 ORDER_TIPO,\n"
-                                 "       %3, %4,\n       %5\n%6")
-                      .arg(tipos[i].tipo)
-                      .arg(tipos[i].ordem)
-                      .arg(colunasItem(rs,
-                                       rs.col(entrada ? "SEQUENCIAL_CATEGORIA_ENTRADA" : "SEQUENCIAL_CATEGORIA_PEDIDO"),
-                                       rs.col(entrada ? "DESCRICAO_CATEGORIA_ENTRADA" : "DESCRICAO_CATEGORIA_PEDIDO")),
-                           rs.col("CODIGO_EMPRESA"), montantes(nomes, i, rs.valor), rs.from(false));
-    }
-    // colunasItem puts CODIGO_EMPRESA after the item columns; the output order is fixed below.
+    partes << parte.arg(QStringLiteral("CFG.TIPO"), QStringLiteral("CFG.ORDER_TIPO"),
+                        colunasItem(consumoEFaturamento, QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"),
+                                    QStringLiteral("NSI.DESCRICAO_CATEGORIA_PEDIDO")),
+                        QStringLiteral("NSI.CODIGO_EMPRESA"), montantesConsumoEFaturamento(nomes, QStringLiteral("%1")),
+                        consumoEFaturamento.from(false))
+           << parte.arg(QStringLiteral("'ICMS - INSUMOS Escriturado'"), QStringLiteral("2"),
+                        colunasItem(escriturado, QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                    QStringLiteral("NEI.DESCRICAO_CATEGORIA_ENTRADA")),
+                        QStringLiteral("NEI.CODIGO_EMPRESA"), montantes(nomes, 2, escriturado.valor),
+                        escriturado.from(false))
+           << parte.arg(QStringLiteral("'ICMS - INSUMOS Devolução'"), QStringLiteral("4"),
+                        colunasItem(devolucao, QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"),
+                                    QStringLiteral("NSI.DESCRICAO_CATEGORIA_PEDIDO")),
+                        QStringLiteral("NSI.CODIGO_EMPRESA"), montantes(nomes, 3, devolucao.valor), devolucao.from(false));
     return QStringLiteral(
                "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.TIPO, ESTORNO.ORDER_TIPO,\n"
                "       %1,\n"
@@ -366,16 +397,17 @@ QString sqlRelatorioAnalitico()
                "               SOMAS.SOMA_ESCRITURADO - SOMAS.SOMA_DEVOLUCAO CREDITO,\n"
                "               %3 FATOR\n"
                "          FROM (SELECT TMP.*,\n"
-               "                       SUM(TMP.CONSUMO_PROPRIO) OVER (PARTITION BY TMP.MES) SOMA_CONSUMO_PROPRIO,\n"
-               "                       SUM(TMP.FATURAMENTO) OVER (PARTITION BY TMP.MES) SOMA_FATURAMENTO,\n"
-               "                       SUM(TMP.ESCRITURADO) OVER (PARTITION BY TMP.MES) SOMA_ESCRITURADO,\n"
-               "                       SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) SOMA_DEVOLUCAO\n"
-               "                  FROM (%4) TMP) SOMAS) ESTORNO\n"
-               " ORDER BY ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.ORDER_TIPO, ESTORNO.DATA_EMISSAO,"
-               " ESTORNO.ID_NOTA_FISCAL, ESTORNO.DESCRICAO_PRODUTO")
+               "                       %4 SOMA_CONSUMO_PROPRIO,\n"
+               "                       %5 SOMA_FATURAMENTO,\n"
+               "                       %6 SOMA_ESCRITURADO,\n"
+               "                       %7 SOMA_DEVOLUCAO\n"
+               "                  FROM (%8) TMP) SOMAS) ESTORNO\n"
+               " ORDER BY %9")
         .arg(qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kIcmsEstornarConsumo,
              fatorConsumoProprio(QStringLiteral("SOMAS.SOMA_CONSUMO_PROPRIO"), QStringLiteral("SOMAS.SOMA_FATURAMENTO")),
-             uniao(partes));
+             somaMes(QStringLiteral("CONSUMO_PROPRIO")), somaMes(QStringLiteral("FATURAMENTO")),
+             somaMes(QStringLiteral("ESCRITURADO")), somaMes(QStringLiteral("DEVOLUCAO")), uniao(partes),
+             ordemAnalitica(QStringLiteral("ESTORNO")));
 }
 
 // ---------------------------------------------------------------- Qr_RelatorioSinteticoEstornoCredito
@@ -479,12 +511,18 @@ QString sqlRelatorioAnaliticoEstornoCredito()
                                                  QStringLiteral("ANO"), QStringLiteral("MES_EXTENSO"),
                                                  QStringLiteral("TIPO"), QStringLiteral("ORDER_TIPO")} +
                                      kColunasDetalhe;
-    // The averages depend only on the company and the month: the function runs on the first
-    // row of each company and month, and the other rows of that company and month take its
-    // answer (a call per row would dominate the statement).
+    // The union is written once (LINHAS) and read twice: for the rows and for the month sums.
+    // The averages depend only on the company and the month (their arguments are the month
+    // sums), so MEDIAS calls the function twice per company of the set and month of the
+    // calendar instead of twice per row, and the month figures join the rows before the one
+    // sort of the result. MEDIAS has one row per company and month already; its DISTINCT
+    // keeps the server from merging it into the outer query, which would call the function
+    // per row again. The year is the same on every row, so the sums over ANO and MES are
+    // the sums over MES.
     return QStringLiteral(
+               "WITH LINHAS AS (%1)\n"
                "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.TIPO, ESTORNO.ORDER_TIPO,\n"
-               "       %1,\n"
+               "       %2,\n"
                "       ESTORNO.ALIQUOTA_ICMS, ESTORNO.ALIQUOTA_REDUCAO_ICMS, ESTORNO.VALOR_ICMS,"
                " ESTORNO.VALOR_ICMS_ESTORNAR,\n"
                "       ESTORNO.SEQUENCIAL_CATEGORIA_PEDIDO, ESTORNO.DESCRICAO_CATEGORIA_PEDIDO, ESTORNO.ID_NOTA_FISCAL,\n"
@@ -492,43 +530,45 @@ QString sqlRelatorioAnaliticoEstornoCredito()
                " ESTORNO.MEDIA_SEM_RETORNO,\n"
                "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
                "       ESTORNO.FATOR * 100 FATOR,\n"
-               "       %2 ICMS_ESTORNAR,\n"
-               "       ESTORNO.CREDITO - %2 CREDITO_APROPRIADO\n"
-               "  FROM (SELECT CALC.*, %3 FATOR\n"
-               "          FROM (SELECT MEDIAS.*,\n"
-               "                       MAX(MEDIAS.MEDIA_SAIDAS_EMPRESA)"
-               " OVER (PARTITION BY MEDIAS.CODIGO_EMPRESA, MEDIAS.ANO, MEDIAS.MES) MEDIA_SAIDAS,\n"
-               "                       MAX(MEDIAS.MEDIA_SEM_RETORNO_EMPRESA)"
-               " OVER (PARTITION BY MEDIAS.CODIGO_EMPRESA, MEDIAS.ANO, MEDIAS.MES) MEDIA_SEM_RETORNO\n"
-               "          FROM (SELECT SOMAS.*,\n"
-               "                       CASE WHEN SOMAS.PRIMEIRA = 1 THEN %4 END MEDIA_SAIDAS_EMPRESA,\n"
-               "                       CASE WHEN SOMAS.PRIMEIRA = 1 THEN %5 END MEDIA_SEM_RETORNO_EMPRESA\n"
-               "                  FROM (SELECT %6,\n"
-               "                               NVL(TMP.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,\n"
-               "                               NVL(TMP.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,\n"
-               "                               TMP.VALOR_ICMS,\n"
-               "                               DECODE(ORDER_TIPO,0,TMP.ESCRITURADO,TMP.DEVOLUCAO ) VALOR_ICMS_ESTORNAR,\n"
-               "                               TMP.SEQUENCIAL_CATEGORIA_PEDIDO, TMP.DESCRICAO_CATEGORIA_PEDIDO,"
-               " TMP.ID_NOTA_FISCAL,\n"
-               "                               SUM(TMP.CONSUMO_PROPRIO) OVER (PARTITION BY TMP.ANO, TMP.MES)"
-               " SAIDA_BENEFICIADAS,\n"
-               "                               SUM(TMP.FATURAMENTO) OVER (PARTITION BY TMP.ANO, TMP.MES)"
-               " SAIDA_SEM_RETORNO,\n"
-               "                               SUM(TMP.ESCRITURADO) OVER (PARTITION BY TMP.MES) ESCRITURADO,\n"
-               "                               SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) DEVOLUCAO,\n"
-               "                               SUM(TMP.ESCRITURADO) OVER (PARTITION BY TMP.MES)"
-               " - SUM(TMP.DEVOLUCAO) OVER (PARTITION BY TMP.MES) CREDITO,\n"
-               "                               ROW_NUMBER() OVER (PARTITION BY TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES"
-               " ORDER BY TMP.ORDER_TIPO) PRIMEIRA\n"
-               "                          FROM (%7) TMP) SOMAS) MEDIAS) CALC) ESTORNO\n"
-               " ORDER BY ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.ORDER_TIPO, ESTORNO.DATA_EMISSAO,"
-               " ESTORNO.ID_NOTA_FISCAL, ESTORNO.DESCRICAO_PRODUTO")
-        .arg(qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kEstornoCredito, kFatorCredito,
-             mediaCreditos(QStringLiteral("SOMAS.CODIGO_EMPRESA"), QStringLiteral("SOMAS.ANO"),
-                           QStringLiteral("SOMAS.MES"), QStringLiteral("SOMAS.SAIDA_BENEFICIADAS"), "B"),
-             mediaCreditos(QStringLiteral("SOMAS.CODIGO_EMPRESA"), QStringLiteral("SOMAS.ANO"),
-                           QStringLiteral("SOMAS.MES"), QStringLiteral("SOMAS.SAIDA_SEM_RETORNO"), "R"),
-             qualificadas(QStringLiteral("TMP"), colunasLinha), uniao(partes));
+               "       %3 ICMS_ESTORNAR,\n"
+               "       ESTORNO.CREDITO - %3 CREDITO_APROPRIADO\n"
+               "  FROM (SELECT CALC.*, %4 FATOR\n"
+               "          FROM (SELECT %5,\n"
+               "                       NVL(TMP.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,\n"
+               "                       NVL(TMP.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,\n"
+               "                       TMP.VALOR_ICMS,\n"
+               "                       DECODE(ORDER_TIPO,0,TMP.ESCRITURADO,TMP.DEVOLUCAO ) VALOR_ICMS_ESTORNAR,\n"
+               "                       TMP.SEQUENCIAL_CATEGORIA_PEDIDO, TMP.DESCRICAO_CATEGORIA_PEDIDO, TMP.ID_NOTA_FISCAL,\n"
+               "                       MEDIAS.SAIDA_BENEFICIADAS, MEDIAS.MEDIA_SAIDAS,\n"
+               "                       MEDIAS.SAIDA_SEM_RETORNO, MEDIAS.MEDIA_SEM_RETORNO,\n"
+               "                       MEDIAS.ESCRITURADO, MEDIAS.DEVOLUCAO, MEDIAS.CREDITO\n"
+               "                  FROM LINHAS TMP\n"
+               "                  JOIN (SELECT DISTINCT T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES,\n"
+               "                               SOMAS.SAIDA_BENEFICIADAS, %6 MEDIA_SAIDAS,\n"
+               "                               SOMAS.SAIDA_SEM_RETORNO, %7 MEDIA_SEM_RETORNO,\n"
+               "                               SOMAS.ESCRITURADO, SOMAS.DEVOLUCAO,\n"
+               "                               SOMAS.ESCRITURADO - SOMAS.DEVOLUCAO CREDITO\n"
+               "                          FROM %8\n"
+               "%9"
+               "                          JOIN (SELECT L.ANO, L.MES,\n"
+               "                                       SUM(L.CONSUMO_PROPRIO) SAIDA_BENEFICIADAS,\n"
+               "                                       SUM(L.FATURAMENTO) SAIDA_SEM_RETORNO,\n"
+               "                                       SUM(L.ESCRITURADO) ESCRITURADO,\n"
+               "                                       SUM(L.DEVOLUCAO) DEVOLUCAO\n"
+               "                                  FROM LINHAS L\n"
+               "                                 GROUP BY L.ANO, L.MES) SOMAS\n"
+               "                            ON SOMAS.ANO = CALENDARIO.ANO AND SOMAS.MES = CALENDARIO.MES) MEDIAS\n"
+               "                    ON MEDIAS.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND MEDIAS.ANO = TMP.ANO"
+               " AND MEDIAS.MES = TMP.MES) CALC) ESTORNO\n"
+               " ORDER BY %10")
+        .arg(uniao(partes), qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kEstornoCredito, kFatorCredito,
+             qualificadas(QStringLiteral("TMP"), colunasLinha),
+             mediaCreditos(QStringLiteral("T.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                           QStringLiteral("CALENDARIO.MES"), QStringLiteral("SOMAS.SAIDA_BENEFICIADAS"), "B"),
+             mediaCreditos(QStringLiteral("T.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
+                           QStringLiteral("CALENDARIO.MES"), QStringLiteral("SOMAS.SAIDA_SEM_RETORNO"), "R"),
+             calendario(true), conjuntoEmpresas())
+        .arg(ordemAnalitica(QStringLiteral("ESTORNO")));
 }
 
 } // namespace estornos::reversal
