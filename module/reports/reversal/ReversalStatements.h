@@ -31,9 +31,10 @@ namespace blocks {
 // Month calendar as a FROM item aliased CALENDARIO: MES, MES_EXTENSO, [ANO,] DATA_INICIO,
 // DATA_FINAL and DATA_LIMITE (the day after DATA_FINAL, the window's exclusive end).
 QString calendario(bool comAno);
-// A document dated `coluna` lies in CALENDARIO's month.
+// A document dated `coluna` lies in CALENDARIO's month: on any moment of its days.
 QString janelaMes(const QString &coluna);
-// The companies T that share the chosen company's CGC, as a join.
+// "JOIN ... T ON ...": the companies T that share the chosen company's CGC; a document
+// belongs to the set when its CODIGO_EMPRESA is a T.CODIGO_EMPRESA.
 QString conjuntoEmpresas();
 // Neither cancelled nor denied.
 QString filtroSituacao(const QString &alias);
