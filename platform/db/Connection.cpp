@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -43,9 +44,14 @@ FieldType fieldType(Oid oid)
     }
 }
 
-double parseNumber(const char *text)
+double parseNumber(const char *text, int length)
 {
-    const QByteArray s(text);
+    // Large results convert millions of values: read the server's C-locale text in place.
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text, text + length, value);
+    if (ec == std::errc() && end == text + length)
+        return value;
+    const QByteArray s(text, length);
     if (s == "NaN")
         return std::numeric_limits<double>::quiet_NaN();
     if (s == "Infinity")
@@ -57,9 +63,30 @@ double parseNumber(const char *text)
 
 // ISO output (DateStyle ISO): "2024-01-31 23:00:00[.ffffff][+03[:30]][ BC]". A time zone,
 // when present, is the session's own: the wall-clock part is what the module shows.
-QVariant parseTimestamp(const char *text)
+int digitsAt(const char *p, int count)
 {
-    const QString s = QString::fromLatin1(text);
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+QVariant parseTimestamp(const char *text, int length)
+{
+    // The usual shapes, "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", read in place.
+    if ((length == 10 || length == 19) && text[4] == '-' && text[7] == '-'
+        && (length == 10 || (text[10] == ' ' && text[13] == ':' && text[16] == ':'))) {
+        const int y = digitsAt(text, 4), mo = digitsAt(text + 5, 2), d = digitsAt(text + 8, 2);
+        const int h = length == 19 ? digitsAt(text + 11, 2) : 0;
+        const int mi = length == 19 ? digitsAt(text + 14, 2) : 0;
+        const int se = length == 19 ? digitsAt(text + 17, 2) : 0;
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0)
+            return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, se)));
+    }
+    const QString s = QString::fromLatin1(text, length);
     if (s.size() < 10 || s.endsWith(QLatin1String(" BC")) || s.contains(QLatin1String("infinity")))
         return QVariant(QDateTime());
     const QDate date(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
@@ -82,11 +109,11 @@ QVariant convertValue(FieldType type, Oid oid, const char *text, int length)
 {
     switch (type) {
     case FieldType::Float:
-        return QVariant(parseNumber(text));
+        return QVariant(parseNumber(text, length));
     case FieldType::Boolean:
         return QVariant(text[0] == 't');
     case FieldType::DateTime:
-        return parseTimestamp(text);
+        return parseTimestamp(text, length);
     case FieldType::Blob: {
         size_t n = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);

@@ -1,6 +1,8 @@
 // Query against the live cluster: fields and their types, the cursor, typed parameters
 // bound once for every occurrence, cached edits, SQL line edits, errors, transaction blocks
 // and a lost connection.
+#include <cmath>
+#include <limits>
 #include "DbTestUtil.h"
 #include "NemraTest.h"
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
 
     void fieldsTypesAndConversions();
+    void serverTextConvertsExactly_data();
+    void serverTextConvertsExactly();
     void cursorOverRows();
     void cursorOnEmptyResult();
     void parametersTypedAndBoundOnce();
@@ -121,6 +125,49 @@ void TestQuery::fieldsTypesAndConversions()
         QFAIL("a missing field must throw");
     } catch (const Error &e) {
         QVERIFY(QString::fromUtf8(e.what()).contains("NOPE"));
+    }
+}
+
+void TestQuery::serverTextConvertsExactly_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    const auto dt = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+        return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)));
+    };
+    QTest::newRow("numeric") << "12345678.125::numeric" << QVariant(12345678.125);
+    QTest::newRow("negative") << "-0.5::numeric" << QVariant(-0.5);
+    QTest::newRow("exponent") << "1e-5::float8" << QVariant(1e-5);
+    QTest::newRow("many digits") << "0.1234567890123456789::numeric" << QVariant(0.1234567890123456789);
+    QTest::newRow("integer") << "-42::integer" << QVariant(-42.0);
+    QTest::newRow("nan") << "'NaN'::float8" << QVariant(std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("infinity") << "'-Infinity'::float8" << QVariant(-std::numeric_limits<double>::infinity());
+    QTest::newRow("date") << "date '2024-02-29'" << dt(2024, 2, 29);
+    QTest::newRow("timestamp") << "timestamp '2024-12-31 23:59:59'" << dt(2024, 12, 31, 23, 59, 59);
+    QTest::newRow("fraction") << "timestamp '2024-01-02 03:04:05.678'" << dt(2024, 1, 2, 3, 4, 5, 678);
+    QTest::newRow("time zone") << "timestamptz '2024-01-02 03:04:05+00'" << QVariant();  // shape only
+}
+
+void TestQuery::serverTextConvertsExactly()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    Query *q = query({"select " + expression + " v from dual"});
+    q->open();
+    const Field *f = q->fieldByName("V");
+    if (!expected.isValid()) {  // a zone-bearing value keeps the session's wall-clock time
+        QVERIFY(f->asDateTime().isValid());
+        QCOMPARE(f->asDateTime().time().second(), 5);
+        return;
+    }
+    if (expected.typeId() == QMetaType::Double) {
+        const double want = expected.toDouble();
+        if (std::isnan(want))
+            QVERIFY(std::isnan(f->asFloat()));
+        else
+            QCOMPARE(f->asFloat(), want);
+    } else {
+        QCOMPARE(f->asDateTime(), expected.toDateTime());
     }
 }
 
