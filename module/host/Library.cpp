@@ -73,8 +73,6 @@ void startUp()
 {
     if (g_application)
         return;
-    // The widget kit of the original needs a start-up hook when it lives in a library;
-    // ours needs none.
     g_application = new nemra::ui::Application();
     g_application->setTitle(QStringLiteral("Relatório de Estornos"));
     qAddPostRoutine(beforeQApplicationGoes);
@@ -181,7 +179,6 @@ void libExit()
     a.freeAndNil(F_PesquisaGlobal5);
     a.freeAndNil(F_Erro);
     a.freeAndNil(DataModule_Library);
-    // The widget kit of the original needs its shut-down hook here; ours needs none.
 }
 
 void unload()
