@@ -174,32 +174,36 @@ QString valorSemExcluidos(const QString &documento)
     return QStringLiteral("CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN %1.VALOR_ICMS ELSE 0 END").arg(documento);
 }
 
+// Booked input credit and returns: items of a category that a rule of the item's own company
+// covers, of a known material, with an ICMS base; an item whose material the rule excludes
+// is worth 0.
+RowSet creditoPorRegra(const QString &alias, const QString &regras, const QString &regra, const QString &categoria,
+                       const QString &exclusoes, const QString &chaveRegra)
+{
+    return {alias, QStringLiteral("DATA_SAIDA_ENTRADA"),
+            QStringLiteral("  JOIN %1 %2 ON %2.%3 = %4.%3\n").arg(regras, regra, categoria, alias) +
+                regraDaEmpresa(regra, alias) +
+                QStringLiteral("  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = %1.CODIGO_MATERIAL\n").arg(alias) +
+                exclusaoMaterial(exclusoes, chaveRegra, regra, alias),
+            alias + QStringLiteral(".BASE_CALCULO_ICMS > 0"), valorSemExcluidos(alias)};
+}
+
 // "ICMS - INSUMOS Escriturado"
 RowSet creditoEscriturado()
 {
-    return {QStringLiteral("NEI"), QStringLiteral("DATA_SAIDA_ENTRADA"),
-            QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA EBE"
-                           " ON EBE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA\n") +
-                regraDaEmpresa(QStringLiteral("EBE"), QStringLiteral("NEI")) +
-                QStringLiteral("  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL\n") +
-                exclusaoMaterial(QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA"),
-                                 QStringLiteral("ID_ESTORNO_BENEF_ESCRITURADA"), QStringLiteral("EBE"),
-                                 QStringLiteral("NEI")),
-            QStringLiteral("NEI.BASE_CALCULO_ICMS > 0"), valorSemExcluidos(QStringLiteral("NEI"))};
+    return creditoPorRegra(QStringLiteral("NEI"), QStringLiteral("NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA"),
+                           QStringLiteral("EBE"), QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
+                           QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA"),
+                           QStringLiteral("ID_ESTORNO_BENEF_ESCRITURADA"));
 }
 
 // "ICMS - INSUMOS Devolução"
 RowSet creditoDevolucao()
 {
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_SAIDA_ENTRADA"),
-            QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO EBD"
-                           " ON EBD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO\n") +
-                regraDaEmpresa(QStringLiteral("EBD"), QStringLiteral("NSI")) +
-                QStringLiteral("  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL\n") +
-                exclusaoMaterial(QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO"),
-                                 QStringLiteral("ID_ESTORNO_BENEF_DEVOLUCAO"), QStringLiteral("EBD"),
-                                 QStringLiteral("NSI")),
-            QStringLiteral("NSI.BASE_CALCULO_ICMS > 0"), valorSemExcluidos(QStringLiteral("NSI"))};
+    return creditoPorRegra(QStringLiteral("NSI"), QStringLiteral("NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO"),
+                           QStringLiteral("EBD"), QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
+                           QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO"),
+                           QStringLiteral("ID_ESTORNO_BENEF_DEVOLUCAO"));
 }
 
 // "FATURAMENTO - Saídas Beneficiadas"
