@@ -1,9 +1,9 @@
 // nemra-host: a host program for the reversal-report module. It opens its own database
 // connection, hands it to the module (libestornos.so, loaded with dlopen) and offers the
 // report. See HostCommand.h for the command line.
-#include "ExportCommand.h"
-#include "GuiCommands.h"
-#include "HostCommand.h"
+#include "batch/ExportCommand.h"
+#include "gui/GuiCommands.h"
+#include "common/HostCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ const HostCommand kCommands[] = {
     {"", "nemra-host [options]                      main window", true, runMainWindow},
     {"report", "nemra-host [options] report [--modal|--modeless]   main window, report opened at start", true,
      runReport},
-    {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE]", false, runExport},
+    {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
 };
 
 void usage(QTextStream &out)

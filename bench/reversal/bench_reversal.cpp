@@ -14,7 +14,8 @@
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases.
 #include "TestDatabase.h"
 
-#include "ReversalReportRun.h"
+#include "data/ConnectSequence.h"
+#include "reports/reversal/ReversalReportRun.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -90,16 +91,7 @@ int plainScan(const QDateTime &from, const QDateTime &to)
 
 void connectSequence()
 {
-    const TestSettings &s = TestSettings::get();
-    nemra::db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSqlText(QStringLiteral("SET ROLE NEMRA_USER IDENTIFIED BY ") + s.rolePassword);
-    q.execSql();
-    q.setSqlText(QStringLiteral("BEGIN NEMRA.SET_NLS_PARAMETERS; END;"));
-    q.execSql();
-    q.setSqlText(QStringLiteral("BEGIN NEMRA.PKG_NEMRA.SET_EMPRESA(:empresa); END;"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(kEmpresa);
-    q.execSql();
+    estornos::data::runConnectSequence(QStringLiteral("Data_Base"), TestSettings::get().rolePassword, kEmpresa);
 }
 
 void benchSize(int items)
@@ -133,7 +125,7 @@ void benchSize(int items)
     {
         nemra::db::Database database;
         database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setParams({QStringLiteral("SERVER NAME=host='%1' port=%2 dbname='%3'").arg(s.socketDir).arg(s.port).arg(dbname),
+        database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
                             QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
         connectSequence();
 

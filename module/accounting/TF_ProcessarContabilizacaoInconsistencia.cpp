@@ -1,6 +1,6 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 
-#include "FormStyle.h"
+#include "forms/FormStyle.h"
 
 TF_ProcessarContabilizacaoInconsistencia *F_ProcessarContabilizacaoInconsistencia = nullptr;
 

@@ -2,7 +2,7 @@
 // The list of accounting inconsistencies, shown by the error window when the server's
 // online accounting refuses an operation. For now the window with its name, base and
 // caption; its list and report come later.
-#include "TF_Single_Form5.h"
+#include "forms/TF_Single_Form5.h"
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5
 {

@@ -1,6 +1,7 @@
 #include "TDataModule_Library.h"
 
-#include "DeploymentSettings.h"
+#include "data/ConnectSequence.h"
+#include "data/DeploymentSettings.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -8,7 +9,6 @@
 #include "i18n/Localizer.h"
 #include "ui/Dispatch.h"
 
-#include <QLocale>
 
 TDataModule_Library *DataModule_Library = nullptr;
 
@@ -121,21 +121,9 @@ void TDataModule_Library::DataModuleCreate(QObject *)
 // A failing statement stops the sequence; the error reaches the query that opened it.
 void TDataModule_Library::Database1AfterConnect()
 {
-    nemra::db::Query query;
-    query.setDatabaseName(QLatin1String(kConnectionName));
-    query.setSql({QStringLiteral("SET ROLE NEMRA_USER IDENTIFIED BY ") + m_rolePassword});
-    query.execSql();
-
-    query.setSql({QStringLiteral("BEGIN NEMRA.SET_NLS_PARAMETERS; END;")});
-    query.execSql();
-
-    bool isNumber = false;
-    double empresa = QLocale().toDouble(Database1->paramValue(QStringLiteral("DEFAULT COMPANY")), &isNumber);
-    if (!isNumber)
-        empresa = 1;
-    query.setSql({QStringLiteral("BEGIN NEMRA.PKG_NEMRA.SET_EMPRESA(:empresa); END;")});
-    query.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    query.execSql();
+    estornos::data::runConnectSequence(QLatin1String(kConnectionName), m_rolePassword,
+                                       estornos::data::defaultCompany(
+                                           Database1->paramValue(QStringLiteral("DEFAULT COMPANY"))));
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)

@@ -1,6 +1,6 @@
 #include "TF_Global_Form5.h"
 
-#include "FormStyle.h"
+#include "forms/FormStyle.h"
 
 #include <QToolBar>
 

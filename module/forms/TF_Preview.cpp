@@ -1,8 +1,8 @@
 #include "TF_Preview.h"
 
-#include "FormStyle.h"
-#include "NumEdit.h"
-#include "PrintDialogHook.h"
+#include "forms/FormStyle.h"
+#include "forms/NumEdit.h"
+#include "forms/PrintDialogHook.h"
 
 #include "report/PageViewer.h"
 #include "report/Report.h"

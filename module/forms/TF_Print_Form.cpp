@@ -1,7 +1,7 @@
 #include "TF_Print_Form.h"
 
-#include "FormStyle.h"
-#include "SessionContext.h"
+#include "forms/FormStyle.h"
+#include "session/SessionContext.h"
 
 #include "ui/Services.h"
 #include "ui/SilentAbort.h"

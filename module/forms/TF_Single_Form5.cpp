@@ -1,6 +1,6 @@
 #include "TF_Single_Form5.h"
 
-#include "FormStyle.h"
+#include "forms/FormStyle.h"
 
 #include "widgets/MenuItem.h"
 #include "widgets/PopupMenu.h"

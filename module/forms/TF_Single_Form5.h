@@ -5,7 +5,7 @@
 //
 // The handlers are virtual: a derived window overrides the ones its description binds
 // and calls the base handler first where the base does something.
-#include "TF_Global_Form5.h"
+#include "forms/TF_Global_Form5.h"
 
 #include <QChar>
 

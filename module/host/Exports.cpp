@@ -1,7 +1,7 @@
 // The library's face to the host: what runs at load and unload, and the three exported
 // entry points. Nothing else of the module is visible outside (see exports.map).
-#include "EstornosExports.h"
-#include "Library.h"
+#include "host/EstornosExports.h"
+#include "host/Library.h"
 
 #include "ui/Application.h"
 #include "ui/Services.h"

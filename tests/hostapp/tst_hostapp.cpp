@@ -1,10 +1,10 @@
 // nemra-host: its settings, the session it hands over (no password in any row), and the
 // program run end to end on a copy of the demo database.
 #include "NemraTest.h"
-#include "SpineTestSupport.h"
+#include "ModuleSupport.h"
 
-#include "HostSession.h"
-#include "HostSettings.h"
+#include "common/HostSession.h"
+#include "common/HostSettings.h"
 
 #include <QFile>
 #include <QImage>
@@ -12,7 +12,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-using namespace spine;
+using namespace nemra::test;
+
 
 namespace {
 
@@ -20,7 +21,7 @@ HostSettings settingsFor(const ScratchDatabase &db)
 {
     const TestSettings &s = TestSettings::get();
     HostSettings h;
-    h.server = serverFor(db);
+    h.server = db.serverName();
     h.user = s.appUser;
     h.password = s.appPassword;
     h.rolePassword = s.rolePassword;

@@ -56,12 +56,14 @@ const TestSettings &TestSettings::get()
     return settings;
 }
 
+QString TestSettings::serverName(const QString &dbname) const
+{
+    return QStringLiteral("host=%1 port=%2 dbname=%3").arg(quoteConnValue(socketDir)).arg(port).arg(quoteConnValue(dbname));
+}
+
 QString TestSettings::conninfo(const QString &dbname, const QString &user, const QString &password) const
 {
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-        .arg(quoteConnValue(socketDir))
-        .arg(port)
-        .arg(quoteConnValue(dbname), quoteConnValue(user), quoteConnValue(password));
+    return serverName(dbname) + QStringLiteral(" user=%1 password=%2").arg(quoteConnValue(user), quoteConnValue(password));
 }
 
 PgConnection::PgConnection(const QString &conninfo)

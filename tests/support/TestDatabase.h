@@ -29,6 +29,9 @@ struct TestSettings
     // variable is missing (the SQL tests must run through ./run test).
     static const TestSettings &get();
 
+    // The server part of a libpq connection string for a database (host, port, dbname;
+    // values quoted, no login): what the engine's "SERVER NAME" parameter holds.
+    QString serverName(const QString &dbname) const;
     // A libpq connection string (keyword=value, values quoted) for a database and login.
     QString conninfo(const QString &dbname, const QString &user, const QString &password) const;
     QString adminConninfo(const QString &dbname) const { return conninfo(dbname, adminUser, adminPassword); }
@@ -69,6 +72,8 @@ public:
     ScratchDatabase &operator=(const ScratchDatabase &) = delete;
 
     const QString &name() const { return m_name; }
+    // The engine's "SERVER NAME" of this database (no login).
+    QString serverName() const { return TestSettings::get().serverName(m_name); }
     QString adminConninfo() const { return TestSettings::get().adminConninfo(m_name); }
     QString appConninfo() const { return TestSettings::get().appConninfo(m_name); }
 

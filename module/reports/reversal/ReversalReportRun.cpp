@@ -1,6 +1,6 @@
 #include "ReversalReportRun.h"
 
-#include "ReversalStatements.h"
+#include "reports/reversal/ReversalStatements.h"
 
 #include "db/Query.h"
 

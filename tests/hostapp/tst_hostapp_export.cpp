@@ -1,0 +1,265 @@
+// nemra-host export: the CSV text forms, the argument checks, and the program itself run on
+// a scratch database (file and standard output, exit codes, messages, and no half-written
+// or clobbered file after a failure).
+#include "NemraTest.h"
+#include "ReversalFixture.h"
+
+#include "batch/ExportCommand.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using namespace nemra::test;
+
+class TestReportsExport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void numbers_data();
+    void numbers();
+    void fields_data();
+    void fields();
+    void arguments_data();
+    void arguments();
+
+    void exportsToFileAndStandardOutput();
+    void badArgumentsWriteNothing();
+    void databaseErrorLeavesTheFileAsItWas();
+    void unwritableOutput();
+
+private:
+    struct Result
+    {
+        int exitCode;
+        QByteArray out, err;
+    };
+    Result host(const QStringList &arguments, const QString &rolePassword = QString());
+
+    std::unique_ptr<ScratchDatabase> m_db;
+    QTemporaryDir m_dir;
+};
+
+void TestReportsExport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_db = std::make_unique<ScratchDatabase>();
+    m_db->admin().exec(QString::fromUtf8(reversalFixtureSql()));
+    m_db->admin().exec(
+        "SELECT saida(1, 10, '2024-05-10 08:30', 2, 1, 250, 250, 45);"
+        "SELECT saida(2, 10, '2024-05-11', 1, 1, 1000, 1000, 180);"
+        "SELECT entrada(3, 10, '2024-05-12 10:00', 1, 2, 5000, 4000, 800);"
+        "SELECT saida(4, 10, '2024-05-13 11:00', 3, 2, 600, 550, 100);"
+        "UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Bolo \"caseiro\", 300 g' WHERE id_nota_fiscal = 1");
+}
+
+void TestReportsExport::cleanupTestCase()
+{
+    m_db.reset();
+}
+
+TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, const QString &rolePassword)
+{
+    const TestSettings &s = TestSettings::get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("NEMRA_SETTINGS");
+    env.insert("NEMRA_DB_SERVER", m_db->serverName());
+    env.insert("NEMRA_DB_USER", s.appUser);
+    env.insert("NEMRA_DB_PASSWORD", s.appPassword);
+    env.insert("NEMRA_ROLE_PASSWORD", rolePassword.isEmpty() ? s.rolePassword : rolePassword);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(NEMRA_HOST_PROGRAM), QStringList{"export"} + arguments);
+    if (!p.waitForFinished(120000))
+        qFatal("nemra-host did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+void TestReportsExport::numbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 175.0 << "175";
+    QTest::newRow("binary noise above") << 175.00000000000003 << "175";
+    QTest::newRow("binary noise below") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("cents") << 4752.02 << "4752.02";
+    QTest::newRow("negative") << -7300.06 << "-7300.06";
+    QTest::newRow("ten decimals at most") << 19.035847417248241262 << "19.0358474172";
+    QTest::newRow("below the tenth decimal") << 1e-11 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("fifteen significant digits") << 123456789012.34567 << "123456789012.346";
+    QTest::newRow("large") << 1e16 << "10000000000000000";
+    QTest::newRow("no grouping") << 1234567.891 << "1234567.891";
+}
+
+void TestReportsExport::numbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(csvNumber(value), text);
+}
+
+void TestReportsExport::fields_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("plain text kept, accents and blanks too") << QVariant("MARÇO    ") << "MARÇO    ";
+    QTest::newRow("comma") << QVariant("a,b") << "\"a,b\"";
+    QTest::newRow("quote") << QVariant("Bolo \"caseiro\"") << "\"Bolo \"\"caseiro\"\"\"";
+    QTest::newRow("line break") << QVariant("a\nb") << "\"a\nb\"";
+    QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
+    QTest::newRow("number") << QVariant(0.25) << "0.25";
+    QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2024, 2, 3), QTime(0, 0))) << "03/02/2024";
+    QTest::newRow("date with a time") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 0, 5))) << "31/12/2024 23:00:05";
+}
+
+void TestReportsExport::fields()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(csvField(value), text);
+}
+
+void TestReportsExport::arguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");  // empty: accepted
+    const QStringList good{"--type", "credito", "--detail", "analitico", "--company", "7", "--year", "2024", "--month", "00"};
+    auto with = [&](const QString &option, const QString &value) {
+        QStringList a = good;
+        a[a.indexOf(option) + 1] = value;
+        return a;
+    };
+    auto without = [&](const QString &option) {
+        QStringList a = good;
+        a.removeAt(a.indexOf(option) + 1);
+        a.removeOne(option);
+        return a;
+    };
+    QTest::newRow("complete") << good << "";
+    QTest::newRow("with output") << good + QStringList{"--output", "x.csv"} << "";
+    QTest::newRow("unknown type") << with("--type", "consumoo") << "--type must be consumo or credito";
+    QTest::newRow("unknown detail") << with("--detail", "Analitico") << "--detail must be analitico or sintetico";
+    QTest::newRow("company not a number") << with("--company", "1;DROP") << "--company must be";
+    QTest::newRow("company zero") << with("--company", "0") << "--company must be";
+    QTest::newRow("negative company") << with("--company", "-1") << "--company must be";
+    QTest::newRow("two-digit year") << with("--year", "24") << "--year must be";
+    QTest::newRow("month of one digit") << with("--month", "5") << "--month must be";
+    QTest::newRow("month 13") << with("--month", "13") << "--month must be";
+    QTest::newRow("missing month") << without("--month") << "--month is missing";
+    QTest::newRow("missing type") << without("--type") << "--type is missing";
+    QTest::newRow("value missing at the end") << good + QStringList{"--output"} << "--output needs a value";
+    QTest::newRow("empty output") << good + QStringList{"--output", ""} << "--output needs a file name";
+    QTest::newRow("given twice") << good + QStringList{"--year", "2023"} << "--year given twice";
+    QTest::newRow("stray word") << good + QStringList{"extra"} << "unknown argument extra";
+}
+
+void TestReportsExport::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    try {
+        const ExportRequest r = parseExportArguments(args);
+        QVERIFY2(error.isEmpty(), "accepted arguments that should be refused");
+        QCOMPARE(r.parameters.tipo, 1);
+        QCOMPARE(r.parameters.detalhe, 0);
+        QCOMPARE(r.parameters.codigoEmpresa, 7.0);
+        QCOMPARE(r.parameters.ano, 2024.0);
+        QCOMPARE(r.parameters.mes, QStringLiteral("00"));
+        QCOMPARE(r.output, QString(args.contains("--output") ? "x.csv" : ""));
+    } catch (const ExportUsageError &e) {
+        QVERIFY2(!error.isEmpty(), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+    }
+}
+
+void TestReportsExport::exportsToFileAndStandardOutput()
+{
+    const QString file = m_dir.filePath("sintetico.csv");
+    Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month", "05",
+                     "--output", file});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "MES,MES_EXTENSO,CONSUMO_PROPRIO,FATURAMENTO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ICMS_ESTORNAR\r\n"
+        "05,MAIO     ,250,1000,800,100,700,25,175\r\n";
+    QCOMPARE(f.readAll(), expected);
+    QVERIFY(r.out.isEmpty());
+
+    r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month", "05"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expected);
+
+    // Analytic rows: dates with and without a time, a quoted description, empty fields.
+    r = host({"--type", "consumo", "--detail", "analitico", "--company", "10", "--year", "2024", "--month", "00"});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.split('\n');
+    QCOMPARE(lines.size(), 6);  // header, four items, the empty rest after the last CR LF
+    QCOMPARE(lines.at(1),
+             QByteArray("05,MAIO     ,Faturamento - Consumo Próprio,0,1,NFE,1,10/05/2024 08:30:00,CAT2,1,1,"
+                        "\"Bolo \"\"caseiro\"\", 300 g\",250,000,5101,250,18,0,45,10,2,Consumo,1,700,25,175\r"));
+    QVERIFY2(lines.at(2).startsWith("05,MAIO     ,Total Faturamento,1,2,NFE,1,11/05/2024,"), lines.at(2).constData());
+    QVERIFY2(lines.at(3).contains(",Entrada 1,5000,000,1101,4000,0,0,800,10,1,Compra,3,"), lines.at(3).constData());
+
+    // No rows: the header alone, a note on standard error, success.
+    r = host({"--type", "credito", "--detail", "analitico", "--company", "10", "--year", "2023", "--month", "00"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("CODIGO_EMPRESA,MES,MES_EXTENSO,TIPO,ORDER_TIPO,"));
+    QCOMPARE(r.out.count('\n'), 1);
+    QVERIFY(QString::fromUtf8(r.err).contains(QStringLiteral("Não há dados")));
+}
+
+void TestReportsExport::badArgumentsWriteNothing()
+{
+    const QString file = m_dir.filePath("bad.csv");
+    const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month",
+                           "5", "--output", file});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains("--month must be 01 to 12, or 00 for the whole year, not \"5\""), r.err.constData());
+    QVERIFY(r.err.contains("usage: nemra-host export"));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestReportsExport::databaseErrorLeavesTheFileAsItWas()
+{
+    const QString file = m_dir.filePath("existing.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier export\r\n");
+    }
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    const Result r = host({"--type", "credito", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month",
+                           "00", "--output", file},
+                          QStringLiteral("ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains("database error: missing or invalid password for role \"NEMRA_USER\""), r.err.constData());
+    QVERIFY(!r.err.contains("ZZZZ"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("earlier export\r\n"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);  // no temporary file left behind
+}
+
+void TestReportsExport::unwritableOutput()
+{
+    const QString file = m_dir.filePath("missing/folder/x.csv");
+    const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month",
+                           "05", "--output", file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("cannot write"), r.err.constData());
+    QVERIFY(!QFile::exists(file));
+}
+
+NEMRA_TEST_MAIN(TestReportsExport)
+#include "tst_hostapp_export.moc"
