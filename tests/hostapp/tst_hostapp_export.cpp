@@ -1,6 +1,6 @@
 // nemra-host export: the CSV text forms, the argument checks, and the program itself run on
-// a scratch database (file and standard output, exit codes, messages, and no half-written
-// or clobbered file after a failure).
+// a scratch database (file and standard output, exit codes, messages, no half-written or
+// clobbered file after a failure, and the statement --print-sql shows).
 #include "NemraTest.h"
 #include "ReversalFixture.h"
 
@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
 
 #include <limits>
 
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void arguments();
 
     void exportsToFileAndStandardOutput();
+    void printedStatementIsTheOneSent_data();
+    void printedStatementIsTheOneSent();
     void badArgumentsWriteNothing();
     void databaseErrorLeavesTheFileAsItWas();
     void unwritableOutput();
@@ -159,6 +164,9 @@ void TestReportsExport::arguments_data()
     QTest::newRow("empty output") << good + QStringList{"--output", ""} << "--output needs a file name";
     QTest::newRow("given twice") << good + QStringList{"--year", "2023"} << "--year given twice";
     QTest::newRow("stray word") << good + QStringList{"extra"} << "unknown argument extra";
+    QTest::newRow("print-sql") << good + QStringList{"--print-sql"} << "";
+    QTest::newRow("print-sql with output") << good + QStringList{"--print-sql", "--output", "x.csv"}
+                                           << "--output does not go with it";
 }
 
 void TestReportsExport::arguments()
@@ -174,10 +182,66 @@ void TestReportsExport::arguments()
         QCOMPARE(r.parameters.ano, 2024.0);
         QCOMPARE(r.parameters.mes, QStringLiteral("00"));
         QCOMPARE(r.output, QString(args.contains("--output") ? "x.csv" : ""));
+        QCOMPARE(r.printSql, args.contains("--print-sql"));
     } catch (const ExportUsageError &e) {
         QVERIFY2(!error.isEmpty(), e.what());
         QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
     }
+}
+
+void TestReportsExport::printedStatementIsTheOneSent_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("detail");
+    for (const char *type : {"consumo", "credito"})
+        for (const char *detail : {"analitico", "sintetico"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, detail))) << type << detail;
+}
+
+// --print-sql connects to nothing; what it prints, run by hand with the numbered parameters
+// it names, gives the rows of the export.
+void TestReportsExport::printedStatementIsTheOneSent()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, detail);
+    const QStringList args{"--type", type, "--detail", detail, "--company", "10", "--year", "2024", "--month", "05"};
+    const Result printed = host(args + QStringList{"--print-sql"}, QStringLiteral("not the role password"));
+    QVERIFY2(printed.exitCode == 0, printed.err.constData());
+    const QString sql = QString::fromUtf8(printed.out);
+    QVERIFY(sql.startsWith(QLatin1String("-- Qr_Relatorio")));
+    QVERIFY2(sql.contains(QLatin1String("$1 = :")), qPrintable(sql.left(400)));
+
+    const Result exported = host(args);
+    QVERIFY2(exported.exitCode == 0, exported.err.constData());
+    const int exportedRows = int(exported.out.count("\r\n")) - 1;
+    QVERIFY(exportedRows > 0);
+
+    // The parameters in the order the comment numbers them.
+    QList<QByteArray> values;
+    QList<Oid> types;
+    static const QRegularExpression param(QStringLiteral("^--   \\$\\d+ = :(\\w+) (numeric|text) '?([^'\\n]*)'?$"),
+                                          QRegularExpression::MultilineOption);
+    for (auto it = param.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        types << (m.captured(2) == QLatin1String("numeric") ? Oid(1700) : Oid(25));
+        values << m.captured(3).toUtf8();
+    }
+    QCOMPARE(values.size(), 3);
+    QList<const char *> pointers;
+    for (const QByteArray &v : values)
+        pointers << v.constData();
+
+    PgConnection &admin = m_db->admin();
+    admin.exec("SET search_path = compat, pg_catalog, public; CALL nemra.set_nls_parameters()");
+    PGresult *res = PQexecParams(admin.raw(), sql.toUtf8().constData(), int(values.size()), types.constData(),
+                                 pointers.constData(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+    const QByteArray error = PQresultErrorMessage(res);
+    const int rows = PQntuples(res);
+    PQclear(res);
+    admin.exec("RESET search_path");
+    QVERIFY2(ok, error.constData());
+    QCOMPARE(rows, exportedRows);
 }
 
 void TestReportsExport::exportsToFileAndStandardOutput()
