@@ -220,7 +220,7 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBText: {
             auto *t = static_cast<DBText *>(e);
-            const QString text = DisplayFormat::format(row[size_t(ep.column)], t->displayFormat());
+            const QString text = DisplayFormat::format(row[size_t(ep.column)], t->displayFormat(), m_locale);
             quint8 flags = 0;
             if (ep.suppress >= 0 && band->type() == Band::Type::Detail) {
                 SuppressState &s = m_suppress[size_t(ep.suppress)];
@@ -239,14 +239,14 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBCalc: {
             auto *c = static_cast<DBCalc *>(e);
-            addText(*in, ep, c, DisplayFormat::formatNumber(m_calcs[size_t(ep.calc)].sum, c->displayFormat()),
+            addText(*in, ep, c, DisplayFormat::formatNumber(m_calcs[size_t(ep.calc)].sum, c->displayFormat(), m_locale),
                     bottom);
             break;
         }
         case ReportElement::Kind::SystemVariable: {
             auto *v = static_cast<SystemVariable *>(e);
             if (v->variable() == SystemVariable::Variable::PrintDateTime) {
-                addText(*in, ep, v, DisplayFormat::formatDateTime(m_printTime, v->displayFormat()), bottom);
+                addText(*in, ep, v, DisplayFormat::formatDateTime(m_printTime, v->displayFormat(), m_locale), bottom);
             } else {
                 // Filled in when the page count is known; the box and alignment travel along.
                 addText(*in, ep, v, QStringLiteral("#"), bottom,
@@ -355,7 +355,7 @@ void Paginator::openGroups(int level)
             m_bufferLevel = g;
         auto in = makeInstance(m_groupHeaders[size_t(g)], m_current);
         in->context = contextThrough(g - 1);
-        in->outlineTitle = DisplayFormat::formatDefault(m_current[size_t(m_groupColumns[size_t(g)])]);
+        in->outlineTitle = DisplayFormat::formatDefault(m_current[size_t(m_groupColumns[size_t(g)])], m_locale);
         in->outlineLevel = 1 + g;
         m_openHeaders[size_t(g)] = in;
         emitInstance(in);
@@ -562,6 +562,7 @@ std::shared_ptr<Document> Paginator::run()
     m_doc = std::make_shared<Document>(m_report.pageSetup());
     m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
     m_doc->setPrintDateTime(m_printTime);
+    m_locale = m_report.locale();
     m_source = m_report.dataSource();
 
     if (m_source)

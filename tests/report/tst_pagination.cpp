@@ -73,6 +73,7 @@ private Q_SLOTS:
     void emptyDataPrintsOnePage();
     void sourceReadOnceAndClosedWhenAsked();
     void errorsLeaveTheRun();
+    void reportLocaleOverridesProcessDefault();
 };
 
 void TestPagination::groupBreaksResetSums()
@@ -505,6 +506,38 @@ void TestPagination::errorsLeaveTheRun()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.generate());
     QVERIFY(!data.isActive());
     QVERIFY(!r.isGenerating());
+}
+
+void TestPagination::reportLocaleOverridesProcessDefault()
+{
+    MemoryDataSource data({"G", "V", "D"});
+    data.setRows({{1.5, -1234.5, QDateTime(QDate(2024, 3, 5), QTime(9, 7))}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 100);
+    r.setDataSource(&data);
+    r.setPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("v", "V", 0, 0, 30, arial(8), Qt::AlignRight, kMoney);
+    r.detail()->addDBText("d", "D", 40, 0, 30, arial(8), Qt::AlignLeft, QStringLiteral("dd mmm yyyy"));
+    r.detail()->addDBText("g", "G", 70, 0, 20, arial(8));
+    r.summary()->setHeight(5);
+    r.summary()->addDBCalc("s", "V", 0, 0, 30, arial(8), Qt::AlignRight, kMoney);
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Restore
+    {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{saved};
+
+    // Unset, the run follows the process default.
+    QCOMPARE(r.generate()->textLines(0), QStringList({"-1,234.50 05 Mar 2024 1.5", "-1,234.50"}));
+    // Set, fields, sums and dates use it whatever the process default is.
+    r.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCOMPARE(r.generate()->textLines(0), QStringList({"-1.234,50 05 mar. 2024 1,5", "-1.234,50"}));
+    r.unsetLocale();
+    QCOMPARE(r.locale(), QLocale());
 }
 
 NEMRA_TEST_MAIN(TestPagination)
