@@ -9,6 +9,10 @@ namespace nemra::report {
 // A data field: the current row's value of a field, formatted with its display mask
 // (DisplayFormat), in a box of fixed width.
 //
+// With elide on, a text that does not fit the box is cut with an ellipsis ("CONSUMO P…")
+// rather than run into the next column; numbers are never cut, a cut figure would be a
+// wrong figure.
+//
 // With suppressRepeatedValues the value is left blank while it repeats on the following
 // rows; it prints again when it changes, at each break of the suppress-reset group (and so
 // of any group outside it), and, with reprintOnNewPage, on the first detail row of a page.
@@ -24,6 +28,9 @@ public:
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &mask) { m_displayFormat = mask; }
 
+    bool elide() const { return m_elide; }
+    void setElide(bool on) { m_elide = on; }
+
     bool suppressRepeatedValues() const { return m_suppressRepeated; }
     void setSuppressRepeatedValues(bool on) { m_suppressRepeated = on; }
     Group *suppressResetGroup() const { return m_suppressResetGroup; }
@@ -34,6 +41,7 @@ public:
 private:
     QString m_dataField;
     QString m_displayFormat;
+    bool m_elide = false;
     bool m_suppressRepeated = false;
     QPointer<Group> m_suppressResetGroup;
     bool m_reprintOnNewPage = true;

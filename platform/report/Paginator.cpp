@@ -33,6 +33,25 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isText(ReportElement::Kind k)
 {
     return k == ReportElement::Kind::Label || k == ReportElement::Kind::DBText || k == ReportElement::Kind::DBCalc
@@ -220,7 +239,10 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBText: {
             auto *t = static_cast<DBText *>(e);
-            const QString text = DisplayFormat::format(row[size_t(ep.column)], t->displayFormat(), m_locale);
+            const QVariant &value = row[size_t(ep.column)];
+            QString text = DisplayFormat::format(value, t->displayFormat(), m_locale);
+            if (t->elide() && !t->wordWrap() && t->width() > 0 && !isNumber(value))
+                text = m_metrics[size_t(styleOf(ep, t))].elided(text, t->width());
             quint8 flags = 0;
             if (ep.suppress >= 0 && band->type() == Band::Type::Detail) {
                 SuppressState &s = m_suppress[size_t(ep.suppress)];
@@ -239,8 +261,8 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBCalc: {
             auto *c = static_cast<DBCalc *>(e);
-            addText(*in, ep, c, DisplayFormat::formatNumber(m_calcs[size_t(ep.calc)].sum, c->displayFormat(), m_locale),
-                    bottom);
+            const double sum = m_calcs[size_t(ep.calc)].sum;
+            addText(*in, ep, c, DisplayFormat::formatNumber(sum, c->displayFormat(), m_locale), bottom);
             break;
         }
         case ReportElement::Kind::SystemVariable: {

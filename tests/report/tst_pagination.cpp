@@ -74,6 +74,7 @@ private Q_SLOTS:
     void sourceReadOnceAndClosedWhenAsked();
     void errorsLeaveTheRun();
     void reportLocaleOverridesProcessDefault();
+    void elidedFieldsStayInTheirBox();
 };
 
 void TestPagination::groupBreaksResetSums()
@@ -538,6 +539,45 @@ void TestPagination::reportLocaleOverridesProcessDefault()
     QCOMPARE(r.generate()->textLines(0), QStringList({"-1.234,50 05 mar. 2024 1,5", "-1.234,50"}));
     r.unsetLocale();
     QCOMPARE(r.locale(), QLocale());
+}
+
+void TestPagination::elidedFieldsStayInTheirBox()
+{
+    MemoryDataSource data({"T", "N"});
+    data.setRows({{QStringLiteral("DEVOLUÇÃO DE COMPRA"), -1234567.5},
+                  {QStringLiteral("MAIO            "), 1.0},
+                  {QStringLiteral("VENDA"), 2.0}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 100);
+    r.pageSetup().setMargins(5, 5, 5, 5);
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    DBText *t = r.detail()->addDBText("t", "T", 20, 0, 12, arial(8), Qt::AlignRight);
+    DBText *n = r.detail()->addDBText("n", "N", 40, 0, 8, arial(8), Qt::AlignRight, kMoney);
+    t->setElide(true);
+    n->setElide(true);
+    const TextMetrics m(arial(8));
+    QVERIFY(m.width(QStringLiteral("MAIO            ")) > 12 && m.width(QStringLiteral("MAIO")) < 12);
+
+    const auto doc = r.generate();
+    const QList<Document::PlacedText> texts = doc->texts(0);
+    QCOMPARE(texts.size(), 6);
+    // Cut with an ellipsis, right edge on the box's.
+    QVERIFY2(texts[0].text.startsWith(QStringLiteral("DEVO")) && texts[0].text.endsWith(QChar(0x2026)),
+             qPrintable(texts[0].text));
+    QVERIFY(texts[0].box.width() <= 12 + 1e-6);
+    QVERIFY(qAbs(texts[0].box.right() - 37) < 1e-4);
+    // A figure is printed whole even when it is wider than its box.
+    QCOMPARE(texts[1].text, QStringLiteral("-1.234.567,50"));
+    QVERIFY(texts[1].box.width() > 8);
+    // Blank padding is dropped rather than the text cut; a text that fits is left alone.
+    QCOMPARE(texts[2].text, QStringLiteral("MAIO"));
+    QVERIFY(qAbs(texts[2].box.right() - 37) < 1e-4);
+    QCOMPARE(texts[4].text, QStringLiteral("VENDA"));
+
+    // Without elide, the text runs past its box.
+    t->setElide(false);
+    QCOMPARE(r.generate()->texts(0).at(0).text, QStringLiteral("DEVOLUÇÃO DE COMPRA"));
 }
 
 NEMRA_TEST_MAIN(TestPagination)
