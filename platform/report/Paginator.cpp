@@ -241,8 +241,10 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
             auto *t = static_cast<DBText *>(e);
             const QVariant &value = row[size_t(ep.column)];
             QString text = DisplayFormat::format(value, t->displayFormat(), m_locale);
-            if (t->elide() && !t->wordWrap() && t->width() > 0 && !isNumber(value))
-                text = m_metrics[size_t(styleOf(ep, t))].elided(text, t->width());
+            if (t->elide() && !t->wordWrap() && t->width() > 0 && !isNumber(value)) {
+                const double room = t->width() + std::max(0.0, t->elideOverflow());
+                text = m_metrics[size_t(styleOf(ep, t))].elided(text, room);
+            }
             quint8 flags = 0;
             if (ep.suppress >= 0 && band->type() == Band::Type::Detail) {
                 SuppressState &s = m_suppress[size_t(ep.suppress)];

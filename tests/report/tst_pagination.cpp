@@ -575,6 +575,12 @@ void TestPagination::elidedFieldsStayInTheirBox()
     QVERIFY(qAbs(texts[2].box.right() - 37) < 1e-4);
     QCOMPARE(texts[4].text, QStringLiteral("VENDA"));
 
+    // With room beside the box the text may use it first, and is cut to box plus room.
+    t->setElide(true, 3);
+    const QString withRoom = r.generate()->texts(0).at(0).text;
+    QVERIFY(withRoom.size() > texts[0].text.size() && withRoom.endsWith(QChar(0x2026)));
+    QVERIFY(m.width(withRoom) <= 15 + 1e-6);
+
     // Without elide, the text runs past its box.
     t->setElide(false);
     QCOMPARE(r.generate()->texts(0).at(0).text, QStringLiteral("DEVOLUÇÃO DE COMPRA"));
