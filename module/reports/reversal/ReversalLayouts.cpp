@@ -78,9 +78,8 @@ void fitCaptionRow(std::vector<Label *> captions, const std::vector<double> &sep
     for (Label *c : captions) {
         double lowest = std::max(0.0, previousRight + kCaptionGap);
         for (double x : separators)
-            if (x <= c->left() + c->width() - kSeparatorGap && x + kSeparatorGap > lowest
-                && x < c->left() + kSeparatorGap)
-                lowest = x + kSeparatorGap;
+            if (x < c->left() + c->width() - kSeparatorGap && x + kSeparatorGap > c->left())
+                lowest = std::max(lowest, x + kSeparatorGap);
         if (c->left() < lowest)
             c->setLeft(std::min(lowest, printableWidth - c->width()));
         previousRight = c->left() + c->width();
@@ -293,7 +292,7 @@ struct AnalyticLayout
     double monthHeaderPt;
     // Month footer: captions and values, each caption ending where its value begins.
     double monthCaptionPt, monthValuePt, monthCaptionTop, monthValueTop;
-    double creditoEnd, fatorEnd, estornarEnd;
+    double creditoEnd, fatorEnd, estornarEnd, estornarLeft;
     QLatin1String fatorMask;
     double captionPt;
     double detailPt;
@@ -424,9 +423,8 @@ Report *buildAnalytic(QObject *owner, DataSource *source, const AnalyticLayout &
     mf->addDBText(QStringLiteral("ppDBT_FATOR"), QStringLiteral("FATOR"), 157.0, vt, 40.0, value, kLeft, a.fatorMask);
     labelEndingAt(mf, QStringLiteral("ppLbl_TotalIcmsEstornar"), QStringLiteral("ICMS Estornar"), a.estornarEnd, ct,
                   caption);
-    const double estornarLeft = a.estornarEnd + 0.8;
-    mf->addDBText(QStringLiteral("ppDBT_ICMS_ESTORNAR"), QStringLiteral("ICMS_ESTORNAR"), estornarLeft, vt,
-                  kFooterRule - estornarLeft, value, kLeft, kMoney);
+    mf->addDBText(QStringLiteral("ppDBT_ICMS_ESTORNAR"), QStringLiteral("ICMS_ESTORNAR"), a.estornarLeft, vt,
+                  kFooterRule - a.estornarLeft, value, kLeft, kMoney);
 
     // The invoice group only breaks and keeps together: no bands of its own.
     nota->header()->setObjectName(QStringLiteral("ppGroupHeaderBand6"));
@@ -517,7 +515,7 @@ Report *RB_RelatorioAnaliticos(QObject *owner, DataSource *source)
         {"ppLbl_SinteticoNomeUsuario", 5.027, 0.8, 1.1, 106.2, 107.2, 215.4, 216.4, 266.2},
         9,
         9, 8, 1.1, 1.3,
-        97.5, 156.4, 242.9,
+        97.5, 156.4, 242.9, 243.7,
         kPercent3,
         9,
         8,
@@ -557,7 +555,7 @@ Report *RB_RelatorioAnaliticosEstornoCredito(QObject *owner, DataSource *source)
         {"ppLbl_AnaliticoEstornoNomeUsuario", 5.027, 0.8, 1.1, 106.2, 107.2, 215.4, 216.4, 266.2},
         8,
         8, 8, 1.1, 1.1,
-        97.4, 156.4, 243.2,
+        97.4, 156.4, 243.2, 243.8,
         kPercent2,
         8,
         7,
