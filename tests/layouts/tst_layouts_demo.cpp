@@ -102,10 +102,11 @@ void TestLayoutsDemo::cleanupTestCase()
 
 Report *TestLayoutsDemo::prepare(ReversalReportRun::Choice choice, std::vector<Row> &rows)
 {
-    const bool analytic = choice == ReversalReportRun::Analitico || choice == ReversalReportRun::AnaliticoEstornoCredito;
+    const bool analytic = ReversalReportRun::components(choice).analytic;
     const bool credit = choice == ReversalReportRun::AnaliticoEstornoCredito
         || choice == ReversalReportRun::SinteticoEstornoCredito;
-    nemra::db::Query &q = m_run->run(ReversalParameters{1, 2024, QStringLiteral("00"), analytic ? 0 : 1, credit ? 1 : 0});
+    const ReversalParameters p{1, 2024, QStringLiteral("00"), analytic ? 0 : 1, credit ? 1 : 0};
+    nemra::db::Query &q = m_run->run(p);
     rows = rowsOf(q);
     auto *pipe = estornos::reversal::makeReversalPipeline(choice, &q, m_owner.get());
     Report *r = estornos::reversal::makeReversalLayout(choice, m_owner.get(), pipe);
@@ -281,6 +282,8 @@ void TestLayoutsDemo::analyticGroupsAndSums()
     QCOMPARE(levels.value(1), int(monthsSeen.size()));
     QCOMPARE(levels.value(2), int(typesSeen.size()));
     QVERIFY(doc->pageCount() > 1);
+    QVERIFY(doc->textLines(doc->pageCount() - 1).last().endsWith(
+        QStringLiteral("Página %1 de %1").arg(doc->pageCount())));
     delete r;
 }
 

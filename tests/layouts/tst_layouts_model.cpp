@@ -88,8 +88,9 @@ struct Fixture
 };
 
 // An item row of the analytic statements.
-QVariantMap item(const QString &mes, const QString &tipo, double ordem, double nota, double documento, const QDate &emissao,
-                 const QString &categoria, const QVariant &produto, double valor, double icms, double estornar = 0)
+QVariantMap item(const QString &mes, const QString &tipo, double ordem, double nota, double documento,
+                 const QDate &emissao, const QString &categoria, const QVariant &produto, double valor, double icms,
+                 double estornar = 0)
 {
     static const QStringList meses = {"JANEIRO", "FEVEREIRO", "MARÇO"};
     const bool billing = ordem > 1 && tipo.startsWith("FATURAMENTO");
@@ -229,8 +230,9 @@ void TestLayoutsModel::elements_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("text"); // caption of a label, field of a data field or sum
 
-    auto add = [](const char *layout, const char *band, const char *element, const char *anchor, double x, double top,
-                  double width, double height, const char *font, const char *align, const char *mask, const char *text) {
+    auto add = [](const char *layout, const char *band, const char *element, const char *anchor, double x,
+                  double top, double width, double height, const char *font, const char *align, const char *mask,
+                  const char *text) {
         QTest::addRow("%s %s", layout + 3, element)
             << QString::fromLatin1(layout) << band << element << anchor << x << top << width << height << font << align
             << mask << QString::fromUtf8(text);
@@ -241,7 +243,8 @@ void TestLayoutsModel::elements_data()
 
     // Shared page header.
     add(S, PH, "ppImage1", "L", 1.1, 0.5, 40.7, 16.1, "", "", "", "");
-    add(S, PH, "ppLbl_Titulo", "R", 197.1, 10.8, NA, NA, "14b", "R", "", " Relatório Sintético de Estornos Consumo Próprio");
+    add(S, PH, "ppLbl_Titulo", "R", 197.1, 10.8, NA, NA, "14b", "R", "",
+        " Relatório Sintético de Estornos Consumo Próprio");
     add(S, PH, "ppLine_Titulo", "L", 0, 18.0, 197.3, NA, "", "", "", "");
     add(S, PH, "ppLbl_RotuloEmpresa", "R", 26.0, 20.1, NA, NA, "8i", "R", "", "Empresa:");
     add(S, PH, "ppLbEmpresa", "L", 26.7, 20.1, NA, NA, "8i", "L", "", "LbEmpresa");
@@ -250,7 +253,8 @@ void TestLayoutsModel::elements_data()
     add(S, PH, "ppShape_Codigo", "L", 183.3, 27.1, 14.0, 5.0, "", "", "", "");
     add(S, PH, "ppLbl_Codigo", "L", 185.2, NA, NA, NA, "10b", "L", "", "FIS007");
     add(A, PH, "ppImg_Empresa", "L", 1.1, 0.5, 40.7, 16.1, "", "", "", "");
-    add(A, PH, "ppLbl_Titulo", "R", 266.8, 10.8, NA, NA, "14b", "R", "", " Relatório Analítico de Estornos Consumo Próprio");
+    add(A, PH, "ppLbl_Titulo", "R", 266.8, 10.8, NA, NA, "14b", "R", "",
+        " Relatório Analítico de Estornos Consumo Próprio");
     add(A, PH, "ppShape_Codigo", "L", 253.3, 26.5, 14.0, 5.0, "", "", "", "");
     add(A, PH, "ppLine_FimCabecalho", "L", 0, 31.2, 266.7, NA, "", "", "", "");
     add(E, PH, "ppLbl_Titulo", "R", 265.9, 11.9, NA, NA, "13b", "R", "",
@@ -491,8 +495,9 @@ void TestLayoutsModel::componentsTheWindowReaches()
 
 void TestLayoutsModel::commonSettings()
 {
-    const QList<ReversalReportRun::Choice> choices = {ReversalReportRun::Analitico, ReversalReportRun::AnaliticoEstornoCredito,
-                                                      ReversalReportRun::Sintetico, ReversalReportRun::SinteticoEstornoCredito};
+    const QList<ReversalReportRun::Choice> choices = {
+        ReversalReportRun::Analitico, ReversalReportRun::AnaliticoEstornoCredito, ReversalReportRun::Sintetico,
+        ReversalReportRun::SinteticoEstornoCredito};
     for (ReversalReportRun::Choice choice : choices) {
         QObject owner;
         nemra::db::Query query;
@@ -519,7 +524,8 @@ void TestLayoutsModel::commonSettings()
 void TestLayoutsModel::groups_data()
 {
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("RB_RelatorioAnaliticos") << QStringList{"ppGroup_MesExtenso", "ppGroupTipo", "ppGroupID_NOTA_FISCAL"};
+    QTest::newRow("RB_RelatorioAnaliticos")
+        << QStringList{"ppGroup_MesExtenso", "ppGroupTipo", "ppGroupID_NOTA_FISCAL"};
     QTest::newRow("RB_RelatorioAnaliticosEstornoCredito") << QStringList{"ppGroup1", "ppGroup2", "ppGroup3"};
 }
 
@@ -568,7 +574,8 @@ void TestLayoutsModel::brazilianFigures_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("factor, three decimals") << "RB_RelatorioSintetico" << "FATOR" << "ppDBT_FATOR" << 12.3456 << "12,346%";
+    QTest::newRow("factor, three decimals") << "RB_RelatorioSintetico" << "FATOR" << "ppDBT_FATOR" << 12.3456
+                                            << "12,346%";
     QTest::newRow("amount") << "RB_RelatorioSintetico" << "CREDITO" << "ppDBT_CREDITO" << -1234.5 << "-1.234,50";
     QTest::newRow("total") << "RB_RelatorioSintetico" << "CREDITO" << "DBCalc_CREDITO" << -1234.5 << "-1.234,50";
     QTest::newRow("millions") << "RB_RelatorioSintetico" << "FATURAMENTO" << "ppDBT_FATURAMENTO" << 1234567.891
@@ -646,7 +653,8 @@ void TestLayoutsModel::headerAndFooterTexts()
     QCOMPARE(lines.at(1), QStringLiteral("Empresa: LbEmpresa"));
     const QString missing = missingInOrder(lines, columnCaptions);
     QVERIFY2(missing.isEmpty(), qPrintable(missing + " in\n" + lines.join('\n')));
-    QCOMPARE(lines.last(), QStringLiteral("VELMORIX Software Usuário: Usuário: Emissão: 20/12/2024 8:05 Página 1 de 1"));
+    QCOMPARE(lines.last(),
+             QStringLiteral("VELMORIX Software Usuário: Usuário: Emissão: 20/12/2024 8:05 Página 1 de 1"));
 }
 
 void TestLayoutsModel::logoFillsItsBox_data()
@@ -685,7 +693,8 @@ void TestLayoutsModel::logoFillsItsBox()
         QVERIFY2(std::abs(box.left() - expected.left()) < 1e-4 && std::abs(box.top() - expected.top()) < 1e-4
                      && std::abs(box.width() - expected.width()) < 1e-4
                      && std::abs(box.height() - expected.height()) < 1e-4,
-                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(box.x()).arg(box.y()).arg(box.width())
+                                .arg(box.height())));
     }
     QCOMPARE(found, 1);
 }
@@ -816,7 +825,8 @@ void TestLayoutsModel::nothingRunsIntoAnything()
                 const double gap = std::max(rb.left() - ra.right(), ra.left() - rb.right());
                 // Fixed-width fields may share an edge; a label keeps a visible gap.
                 const bool fields = a->kind() != ReportElement::Kind::Label && b->kind() != ReportElement::Kind::Label;
-                QVERIFY2(gap >= (fields ? -0.001 : 0.3), qPrintable(QStringLiteral("%1 meets %2 (gap %3)").arg(who, b->objectName()).arg(gap)));
+                const QString what = QStringLiteral("%1 meets %2 (gap %3)").arg(who, b->objectName()).arg(gap);
+                QVERIFY2(gap >= (fields ? -0.001 : 0.3), qPrintable(what));
             }
             for (Line *rule : rules) {
                 if (ra.bottom() <= rule->top() || rule->top() + rule->height() <= ra.top())
