@@ -8,10 +8,13 @@
 // (row count "Total:,0" and a sum), a check-box column and the colour hook on:
 //   open          the query's open (server, transfer, conversion), for scale
 //   attach        grid.setQuery on the open query (model reset, columns applied)
-//   reopen        close + open with the grid attached, minus the open alone
+//   reopen        the grid's work when the attached query opens again (model reset,
+//                 columns applied, current row selected)
 //   first paint   the grid shown and painted once
 //   scroll end    Ctrl+End in the grid (query moves to the last row) and a paint
-//   page x100     100 PageUp key presses from the end, each painted
+//   page x100     100 PageUp key presses from the end, each painted (then without the
+//                 paints, then 100 paints alone, then 100 paints of the same model in a
+//                 plain QTableView for comparison)
 //   footer        the summaries recomputed (a sum reads every row) and painted
 //   fit columns   widths fitted to the titles and the rows near the top
 //   tick          one check box ticked (cache edit and repaint)
@@ -117,11 +120,21 @@ void benchSize(int rows)
 
     report("attach", timeIt([&] { grid.setQuery(nullptr); }, [&] { grid.setQuery(&q); }));
 
-    // Reopen with the grid attached, less the open alone (median of each).
-    const double openAlone = timeIt([&] { grid.setQuery(nullptr); q.close(); }, [&] { q.open(); });
+    // Reopen with the grid attached: the time from the query's opened signal (the rows are
+    // there) to the end of open(), i.e. the grid's own work.
+    grid.setQuery(nullptr);
+    QElapsedTimer handling;
+    QObject::connect(&q, &db::Query::opened, [&] { handling.start(); });  // runs before the grid's
     grid.setQuery(&q);
-    const double openWithGrid = timeIt([&] { q.close(); }, [&] { q.open(); });
-    report("reopen", openWithGrid - openAlone);
+    {
+        std::vector<double> times;
+        for (int i = 0; i < repeats(); ++i) {
+            q.close();
+            q.open();
+            times.push_back(handling.nsecsElapsed() / 1e6);
+        }
+        report("reopen", median(times));
+    }
 
     report("first paint", timeIt({}, [&] {
                grid.hide();
@@ -145,6 +158,28 @@ void benchSize(int rows)
                    view->viewport()->repaint();
                }
            }));
+    report("  no paint", timeIt([&] { q.last(); QApplication::processEvents(); }, [&] {
+               for (int i = 0; i < 100; ++i)
+                   QTest::keyClick(view, Qt::Key_PageUp);
+           }));
+    report("paint x100", timeIt({}, [&] {
+               for (int i = 0; i < 100; ++i)
+                   view->viewport()->repaint();
+           }));
+    {
+        // The same model in a plain table view (default delegate, no hook): what painting
+        // costs without the grid's own drawing.
+        QTableView plain;
+        plain.setModel(grid.model());
+        plain.resize(900, 600);
+        plain.show();
+        QApplication::processEvents();
+        plain.scrollTo(grid.model()->index(rows / 2, 0));
+        report("plain x100", timeIt({}, [&] {
+                   for (int i = 0; i < 100; ++i)
+                       plain.viewport()->repaint();
+               }));
+    }
 
     report("footer", timeIt([&] { q.setRecNo(1); q.edit(); q.fieldByName("VALOR")->setAsFloat(0); q.post(); }, [&] {
                grid.footerText(1);

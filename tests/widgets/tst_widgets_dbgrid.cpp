@@ -231,6 +231,9 @@ void TestDBGrid::columnsByFieldName()
     QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("1,5"));
     ativo->setVisible(true);
     QVERIFY(!grid.view()->isColumnHidden(2));
+    delete ativo;  // a window may drop a column
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("1,5"));
 
     grid.setColumnFields({QStringLiteral("VALOR"), QStringLiteral("ID")});
     QCOMPARE(model->columnCount(), 2);

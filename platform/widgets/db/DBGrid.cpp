@@ -80,7 +80,14 @@ DBGrid::DBGrid(QWidget *parent)
     applyRowHeight();
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid()
+{
+    // The children go after this body; none of their signals may reach the grid then.
+    m_model->disconnect(this);
+    m_view->selectionModel()->disconnect(this);
+    m_view->horizontalHeader()->disconnect(this);
+    m_view->disconnect(this);
+}
 
 db::Query *DBGrid::query() const
 {
@@ -197,6 +204,7 @@ void DBGrid::applyOptions()
     QHeaderView *titles = m_view->horizontalHeader();
     titles->setVisible(m_options & Option::Titles);
     titles->setSectionsClickable(m_options & Option::TitleClick);
+    titles->viewport()->setAttribute(Qt::WA_Hover, bool(m_options & Option::TitleHotTrack));
     titles->setSectionResizeMode(m_fillWidth                         ? QHeaderView::Stretch
                                  : (m_options & Option::ColumnResize) ? QHeaderView::Interactive
                                                                       : QHeaderView::Fixed);
@@ -377,7 +385,10 @@ void DBGrid::followQuery(int row)
         }
     }
     m_indicator->viewport()->update();
-    Q_EMIT currentRowChanged(row);
+    if (row != m_lastRow) {
+        m_lastRow = row;
+        Q_EMIT currentRowChanged(row);
+    }
 }
 
 void DBGrid::followView(const QModelIndex &current)

@@ -70,6 +70,7 @@ public:
         Tabs = 0x20,          // Tab moves between cells instead of leaving the grid
         RowSelect = 0x40,     // the whole current row is drawn selected
         TitleClick = 0x80,    // a click on a title raises OnTitleClick
+        TitleHotTrack = 0x100,  // the title under the mouse is highlighted (as the style draws it)
     };
     Q_DECLARE_FLAGS(Options, Option)
     static constexpr Options defaultOptions()
@@ -175,6 +176,7 @@ private:
     bool m_fillWidth = false;
     bool m_applying = false;
     bool m_syncing = false;
+    int m_lastRow = -1;
     DBGridColorHook m_colorHook;
     DBGridTitleClickEvent m_onTitleClick;
     ui::NotifyEvent m_onDblClick;

@@ -101,12 +101,9 @@ void DBGridModel::queryCurrentRowChanged(int row)
     Q_UNUSED(row);
     if (now == m_currentRow)
         return;
-    const int before = m_currentRow;
+    // No headerDataChanged for the row marks: a vertical header recomputes its size hint
+    // on it; the grid repaints its indicator itself.
     m_currentRow = now;
-    if (before >= 0 && before < m_rowCount)
-        Q_EMIT headerDataChanged(Qt::Vertical, before, before);
-    if (now >= 0)
-        Q_EMIT headerDataChanged(Qt::Vertical, now, now);
     Q_EMIT currentRowChanged(now);
 }
 

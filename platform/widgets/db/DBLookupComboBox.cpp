@@ -23,7 +23,10 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::userPicked);
 }
 
-DBLookupComboBox::~DBLookupComboBox() = default;
+DBLookupComboBox::~DBLookupComboBox()
+{
+    m_model->disconnect(this);
+}
 
 db::Query *DBLookupComboBox::listSource() const
 {
