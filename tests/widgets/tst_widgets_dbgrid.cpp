@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -463,13 +464,26 @@ void TestDBGrid::footerSummaries()
     QCOMPARE(grid.footerText(2), QStringLiteral("1.142.992,50"));  // 1,5 x (1 + ... + 1234)
     auto *footer = grid.findChild<DBGridFooter *>();
     QVERIFY(footer && footer->isVisible());
-    // Footer cells line up with their columns.
+    // Footer cells line up with their columns, also scrolled sideways with the grid's own bar
+    // (under the footer).
     const QWidget *rowsArea = grid.view()->viewport();
-    for (int column : {0, 2}) {
+    auto linedUp = [&](int column) {
         const int x = grid.view()->horizontalHeader()->sectionViewportPosition(column);
-        QCOMPARE(footer->cellRect(column).left(), rowsArea->mapTo(&grid, QPoint(x, 0)).x() - footer->x());
-        QCOMPARE(footer->cellRect(column).width(), grid.columnWidth(column));
-    }
+        const QRect cell = footer->cellRect(column);
+        return cell.left() == qMax(rowsArea->mapTo(&grid, QPoint(x, 0)).x() - footer->x(),
+                                   rowsArea->mapTo(&grid, QPoint(0, 0)).x() - footer->x());
+    };
+    QVERIFY(linedUp(0) && linedUp(2));
+    QCOMPARE(footer->cellRect(2).width(), grid.columnWidth(2));
+    grid.resize(180, 300);
+    QApplication::processEvents();
+    auto *bar = grid.findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar->geometry().top() >= footer->geometry().bottom());
+    bar->setValue(bar->maximum());
+    QCOMPARE(grid.view()->horizontalScrollBar()->value(), bar->maximum());
+    QVERIFY(linedUp(2));
+    QVERIFY(footer->cellRect(0).isEmpty());  // scrolled out of sight
 
     // The sum follows a posted edit; the count and sum follow a reopen and a close.
     grid.model()->setValue(0, 2, 101.5);
