@@ -9,6 +9,7 @@ ServiceDoubles::ServiceDoubles()
     , m_prevPrintDialog(services().setPrintDialog(&printDialog))
     , m_prevClipboard(services().setClipboard(&clipboard))
     , m_prevBeep(services().setBeep(&beep))
+    , m_prevCursor(services().setCursor(&cursor))
 {
 }
 
@@ -18,6 +19,7 @@ ServiceDoubles::~ServiceDoubles()
     services().setPrintDialog(m_prevPrintDialog);
     services().setClipboard(m_prevClipboard);
     services().setBeep(m_prevBeep);
+    services().setCursor(m_prevCursor);
 }
 
 } // namespace nemra::ui

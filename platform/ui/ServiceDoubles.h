@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/BeepServiceDouble.h"
 #include "ui/ClipboardServiceDouble.h"
+#include "ui/CursorServiceDouble.h"
 #include "ui/MessageServiceDouble.h"
 #include "ui/PrintDialogServiceDouble.h"
 
@@ -10,6 +11,7 @@ class MessageService;
 class PrintDialogService;
 class ClipboardService;
 class BeepService;
+class CursorService;
 
 // Installs a double of every service for its lifetime and puts the previous services
 // back when destroyed. Typical use: one member of a test class.
@@ -25,12 +27,14 @@ public:
     PrintDialogServiceDouble printDialog;
     ClipboardServiceDouble clipboard;
     BeepServiceDouble beep;
+    CursorServiceDouble cursor;
 
 private:
     MessageService *m_prevMessage;
     PrintDialogService *m_prevPrintDialog;
     ClipboardService *m_prevClipboard;
     BeepService *m_prevBeep;
+    CursorService *m_prevCursor;
 };
 
 } // namespace nemra::ui

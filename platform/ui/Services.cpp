@@ -2,6 +2,7 @@
 
 #include "ui/QtBeepService.h"
 #include "ui/QtClipboardService.h"
+#include "ui/QtCursorService.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtPrintDialogService.h"
 
@@ -13,6 +14,7 @@ struct Services::Defaults
     QtPrintDialogService printDialog;
     QtClipboardService clipboard;
     QtBeepService beep;
+    QtCursorService cursor;
 };
 
 Services::Services() = default;
@@ -44,6 +46,7 @@ NEMRA_SERVICE_GETTER(MessageService, message)
 NEMRA_SERVICE_GETTER(PrintDialogService, printDialog)
 NEMRA_SERVICE_GETTER(ClipboardService, clipboard)
 NEMRA_SERVICE_GETTER(BeepService, beep)
+NEMRA_SERVICE_GETTER(CursorService, cursor)
 #undef NEMRA_SERVICE_GETTER
 
 MessageService *Services::setMessage(MessageService *service)
@@ -64,6 +67,11 @@ ClipboardService *Services::setClipboard(ClipboardService *service)
 BeepService *Services::setBeep(BeepService *service)
 {
     return replace(m_beep, service);
+}
+
+CursorService *Services::setCursor(CursorService *service)
+{
+    return replace(m_cursor, service);
 }
 
 Services &services()

@@ -1,0 +1,85 @@
+#pragma once
+// The pieces the search windows are made of, built alike in every window: the query on the
+// shared connection, the read-only grid, the tool-bar buttons, the key handler of a control.
+#include "ui/Events.h"
+
+#include "lookup/LookupSql.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+
+#include <functional>
+
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QRadioButton;
+class QToolBar;
+class QWidget;
+
+namespace nemra::db {
+class Query;
+}
+namespace nemra::widgets {
+class DBGrid;
+class SpeedButton;
+}
+
+namespace lookup {
+
+// "Query" on Data_Base, owned by `owner`.
+nemra::db::Query *newQuery(QObject *owner);
+
+// A read-only grid over `query`: bold titles; titles, row indicator, column resizing, column
+// and row lines, Tab between cells, title click, title hot-tracking.
+nemra::widgets::DBGrid *newGrid(const QString &name, QWidget *parent, nemra::db::Query *query);
+
+// A flat tool-bar button with a bold navy caption and a glyph beside it, added to `bar`.
+nemra::widgets::SpeedButton *newToolButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph,
+                                           QToolBar *bar);
+
+// Shows or hides a control that sits in a tool bar (the bar decides through its action).
+void setToolBarItemVisible(QToolBar *bar, QWidget *item, bool visible);
+
+QRadioButton *newRadio(const QString &name, const QString &caption, QWidget *parent);
+
+// A key press in `control` (also the numeric pad's Enter, as Qt::Key_Return) goes to
+// `handler` first, through the ui dispatch; a handler that sets the key to 0 keeps it from the
+// control.
+using KeyDownEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)>;
+void onKeyDown(QWidget *control, KeyDownEvent handler);
+
+// The operator lists: "Contendo", "Iniciado", "Finalizado" first (TF_PesquisaGlobal2), or
+// "Iniciado", "Finalizado", "Contendo" (TF_PesquisaGlobal5 and the multi-select window); then
+// "=", "<", "<=", ">", ">=", "<>".
+QStringList operatorsContendoFirst();
+QStringList operatorsIniciadoFirst();
+
+// The search controls of the column-and-operator windows: Panel1 holding ComboBox1 (column
+// list), ComboBox2 (operator list), Word_Search and the case buttons RadioMaiuscula (checked),
+// RadioMinuscula, RadioIdentico. `row` lays them out from left to right; a window adds its
+// own controls to it.
+struct SearchPanel
+{
+    QFrame *panel = nullptr;
+    QComboBox *columns = nullptr;
+    QComboBox *operators = nullptr;
+    QLineEdit *word = nullptr;
+    QRadioButton *upper = nullptr;
+    QRadioButton *lower = nullptr;
+    QRadioButton *exact = nullptr;
+    QWidget *caseButtons = nullptr;
+    QBoxLayout *row = nullptr;
+};
+SearchPanel newSearchPanel(QWidget *parent, const QStringList &operators);
+
+// The case mode the checked button picks (none checked: as typed).
+CaseMode caseModeOf(const QRadioButton *upper, const QRadioButton *lower);
+
+// Places a window in the middle of the screen it is on.
+void centreOnScreen(QWidget *window);
+
+} // namespace lookup
