@@ -2,6 +2,7 @@
 
 #include "SqlTokenizer.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -62,12 +63,15 @@ QString postgresName(const SqlToken &t)
 struct Binds
 {
     QStringList names;
+    QHash<QString, int> numbers;  // case-folded name -> number (a text may hold thousands of binds)
     int number(const QString &name)
     {
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i + 1;
+        const QString key = name.toCaseFolded();
+        const auto it = numbers.constFind(key);
+        if (it != numbers.constEnd())
+            return it.value();
         names.append(name);
+        numbers.insert(key, int(names.size()));
         return int(names.size());
     }
 };
@@ -86,6 +90,11 @@ public:
         match.fill(-1, n);
         clause.resize(n);
         scopeHasSelect.resize(n);
+        nextSigAt.fill(-1, n);
+        prevSigAt.fill(-1, n + 1);
+        scopeOpen.fill(-1, n);
+        fromOrSelectBefore.fill(-1, n);
+        expressionStop.fill(n, n);
         for (int i = 0; i < n; ++i)
             out[i] = t.at(i).text;
         analyse();
@@ -106,20 +115,10 @@ public:
     }
 
 private:
-    int nextSig(int i) const
-    {
-        for (int k = i + 1; k < t.size(); ++k)
-            if (t.at(k).isSignificant())
-                return k;
-        return -1;
-    }
-    int prevSig(int i) const
-    {
-        for (int k = i - 1; k >= 0; --k)
-            if (t.at(k).isSignificant())
-                return k;
-        return -1;
-    }
+    // Every lookup below is a table built once in analyse(): a text of a megabyte must
+    // translate in time proportional to its length.
+    int nextSig(int i) const { return i < 0 ? firstSignificant : nextSigAt.at(i); }
+    int prevSig(int i) const { return prevSigAt.at(i); }
     bool sigIsPunct(int i, char c) const { return i >= 0 && t.at(i).isPunct(c); }
     bool sigIsWord(int i, const char *w) const { return i >= 0 && t.at(i).isWord(QLatin1String(w)); }
     void blank(int from, int to)
@@ -131,19 +130,22 @@ private:
         }
     }
 
-    // Parenthesis depth and matching, and the clause (SELECT, FROM, WHERE, ...) each token
-    // lies in, per parenthesis level.
+    // Parenthesis depth and matching, the clause (SELECT, FROM, WHERE, ...) each token lies
+    // in, per parenthesis level, and the tables the rewrites look things up in.
     void analyse()
     {
-        struct Scope { QString clause; bool hasSelect = false; int open = -1; };
+        struct Scope { QString clause; bool hasSelect = false; int open = -1; int fromOrSelect = -1; };
         QVector<Scope> stack{Scope{}};
-        for (int i = 0; i < t.size(); ++i) {
+        const int n = int(t.size());
+        for (int i = 0; i < n; ++i) {
             const SqlToken &tok = t.at(i);
             if (tok.isPunct('(')) {
                 depth[i] = int(stack.size()) - 1;
                 clause[i] = stack.last().clause;
                 scopeHasSelect[i] = stack.last().hasSelect;
-                stack.append(Scope{QString(), false, i});
+                scopeOpen[i] = stack.last().open;
+                fromOrSelectBefore[i] = stack.last().fromOrSelect;
+                stack.append(Scope{QString(), false, i, -1});
                 continue;
             }
             if (tok.isPunct(')')) {
@@ -156,9 +158,12 @@ private:
                 depth[i] = int(stack.size()) - 1;
                 clause[i] = stack.last().clause;
                 scopeHasSelect[i] = stack.last().hasSelect;
+                scopeOpen[i] = stack.last().open;
+                fromOrSelectBefore[i] = stack.last().fromOrSelect;
                 continue;
             }
             Scope &top = stack.last();
+            fromOrSelectBefore[i] = top.fromOrSelect;
             if (tok.kind == SqlToken::Word) {
                 if (oneOf(tok, {"SELECT", "DELETE", "UPDATE", "INSERT"}))
                     top.hasSelect = true;
@@ -168,12 +173,64 @@ private:
                     top.clause = tok.text.toUpper();
                 else if (tok.isWord(QLatin1String("JOIN")))
                     top.clause = QStringLiteral("FROM");
+                if (oneOf(tok, {"FROM", "SELECT"}))
+                    top.fromOrSelect = i;
+                if (oneOf(tok, {"OFFSET", "LIMIT", "FETCH"}) && top.open >= 0)
+                    limitedScopes.insert(top.open);
             } else if (tok.isPunct(',') && top.clause == QLatin1String("ON")) {
                 top.clause = QStringLiteral("FROM");
             }
             depth[i] = int(stack.size()) - 1;
             clause[i] = top.clause;
             scopeHasSelect[i] = top.hasSelect;
+            scopeOpen[i] = top.open;
+        }
+
+        int next = -1;
+        for (int i = n - 1; i >= 0; --i) {
+            nextSigAt[i] = next;
+            if (t.at(i).isSignificant())
+                next = i;
+        }
+        firstSignificant = next;
+        int prev = -1;
+        for (int i = 0; i <= n; ++i) {
+            prevSigAt[i] = prev;
+            if (i < n && t.at(i).isSignificant())
+                prev = i;
+        }
+
+        // Where an expression that starts at a token ends (see connectByLevel): the first
+        // token at or after it that closes its parenthesis level, or ends the clause at that
+        // level. Built from the right, one "nearest stop" per level.
+        int levels = 0;
+        for (int i = 0; i < n; ++i)
+            levels = qMax(levels, depth.at(i) + 2);
+        QVector<int> nearest(levels + 1, n);
+        auto slot = [&nearest](int level) -> int & { return nearest[level]; };
+        for (int i = n - 1; i >= 0; --i) {
+            const SqlToken &tok = t.at(i);
+            const int d = depth.at(i);
+            if (tok.isPunct(')') && match.at(i) >= 0) {
+                expressionStop[i] = slot(d);
+                slot(d + 1) = i;  // the tokens inside end here
+                continue;
+            }
+            if (tok.isPunct('(') && match.at(i) >= 0) {
+                slot(d + 1) = n;
+                expressionStop[i] = slot(d);
+                continue;
+            }
+            if (tok.isPunct('(')) {  // never closed: its content runs to the end
+                slot(d + 1) = n;
+                expressionStop[i] = slot(d);
+                continue;
+            }
+            if (tok.isSignificant() &&
+                (tok.isPunct(';') || oneOf(tok, {"ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+                                                 "START", "WHERE", "FETCH", "FOR", "AND", "OR", "MODEL"})))
+                slot(d) = i;
+            expressionStop[i] = slot(d);
         }
     }
 
@@ -340,41 +397,16 @@ private:
             const int e0 = nextSig(op);
             if (e0 < 0)
                 continue;
-            int e1 = -1, stop = int(t.size());
-            for (int k = e0; k < t.size(); ++k) {
-                const SqlToken &tok = t.at(k);
-                if (tok.isPunct(')') && depth.at(k) < d) {
-                    stop = k;
-                    break;
-                }
-                if (depth.at(k) == d && tok.isSignificant() &&
-                    (tok.isPunct(';') || oneOf(tok, {"ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "MINUS",
-                                                     "EXCEPT", "START", "WHERE", "FETCH", "FOR", "AND", "OR",
-                                                     "MODEL"}))) {
-                    stop = k;
-                    break;
-                }
-                if (tok.isSignificant())
-                    e1 = k;
-            }
+            const int stop = (t.at(e0).isPunct(')') && depth.at(e0) < d) ? e0 : expressionStop.at(e0);
+            const int e1 = prevSig(stop);
             if (e1 < e0)
                 continue;
             if (stop < t.size() && oneOf(t.at(stop), {"AND", "OR", "START"}))
                 continue;  // a hierarchy condition of another form: not ours to rewrite
             // The FROM of the same query level and its single table reference.
-            int from = -1;
-            for (int k = i - 1; k >= 0; --k) {
-                if (depth.at(k) < d)
-                    break;
-                if (depth.at(k) != d)
-                    continue;
-                if (t.at(k).isWord(QLatin1String("FROM"))) {
-                    from = k;
-                    break;
-                }
-                if (t.at(k).isWord(QLatin1String("SELECT")))
-                    break;
-            }
+            int from = fromOrSelectBefore.at(i);
+            if (from >= 0 && !t.at(from).isWord(QLatin1String("FROM")))
+                from = -1;
             if (from < 0)
                 continue;
             int r = nextSig(from);
@@ -417,18 +449,11 @@ private:
     {
         if (d == 0)
             return;
-        int open = -1;
-        for (int k = connectIndex - 1; k >= 0; --k)
-            if (t.at(k).isPunct('(') && depth.at(k) == d - 1 && match.at(k) > connectIndex) {
-                open = k;
-                break;
-            }
-        if (open < 0)
+        const int open = scopeOpen.at(connectIndex);
+        if (open < 0 || match.at(open) < 0 || limitedScopes.contains(open) || fenced.contains(open))
             return;
+        fenced.insert(open);
         const int close = match.at(open);
-        for (int k = open + 1; k < close; ++k)
-            if (depth.at(k) == d && oneOf(t.at(k), {"OFFSET", "LIMIT", "FETCH"}))
-                return;
         pre[close] = QStringLiteral(" OFFSET 0") + pre[close];
     }
 
@@ -437,6 +462,13 @@ private:
     QVector<int> depth, match;
     QVector<QString> clause;
     QVector<bool> scopeHasSelect;
+    QVector<int> nextSigAt, prevSigAt;   // next / previous significant token, -1 when none
+    int firstSignificant = -1;
+    QVector<int> scopeOpen;               // the '(' whose level a token lies in, -1 at the top
+    QVector<int> fromOrSelectBefore;      // the last FROM or SELECT before a token on its level
+    QVector<int> expressionStop;          // see analyse()
+    QSet<int> limitedScopes;              // '(' of levels with OFFSET, LIMIT or FETCH
+    QSet<int> fenced;
 };
 
 int firstSig(const Tokens &t, int from = 0)

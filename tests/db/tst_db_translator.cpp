@@ -30,6 +30,8 @@ private Q_SLOTS:
     void tokensCoverTheTextExactly();
     void cacheKeepsByExactTextButNeverSecrets();
     void randomAndTruncatedInputNeverCrash();
+    void fuzzTokensJoinBackAndLiteralsSurvive();
+    void longInputsStayUsable();
 };
 
 // One statement in, one statement out, with its bind names.
@@ -359,6 +361,79 @@ void TestTranslator::randomAndTruncatedInputNeverCrash()
                     QVERIFY(!st.sql.contains(QStringLiteral("IDENTIFIED"), Qt::CaseInsensitive));
         }
     }
+}
+
+// Seeded random texts built from the pieces the module's SQL is made of (keywords, names,
+// quoted names, literals with doubled quotes, comments, binds, operators, non-Latin text,
+// and pieces cut in half): the tokens always give the text back, the translator never
+// fails, a string literal reaches the output unchanged (only '' may become NULL), and
+// every bind becomes a numbered parameter.
+void TestTranslator::fuzzTokensJoinBackAndLiteralsSurvive()
+{
+    const QStringList pieces = {
+        "SELECT", "select", "FROM", "from", "WHERE", "DUAL", "dual", "NEMRA.DUAL", "CONNECT", "BY", "LEVEL", "<=",
+        "<", "=", "<>", "^=", "!=", "||", "::", ":=", "(", ")", "(", ")", ",", ";", ".", "*", "+", "-", "/",
+        "AND", "OR", "ORDER", "GROUP", "UNION", "BEGIN", "END;", "DELETE", "SET", "ROLE", "TRIM", "SYSDATE", "user",
+        "ROWID", "Upper", "LIKE", "ESCAPE", "NEMRA.PKG_NEMRA.GET_EMPRESA", "a.b.c", "T.*", "12", "1.5e3", ".5",
+        "99902024010000016", "'texto'", "'it''s'", "''", "'", "\"", "\"CODIGO\"", "\"Descrição\"", "\"a\"\"b\"",
+        ":ano", ":MES", ":1", ":empresa", ":", "/* c */", "/* a /* b */", "/*", "*/", "-- linha\n", "--", "\n", " ",
+        "  ", "\t", "\r\n", "ação", "É", "日本", "😀", "\u00a0", "$", "#", "_x", "?", "%", "@"};
+    QRandomGenerator rng(0x5eed2024);
+    for (int round = 0; round < 4000; ++round) {
+        QString sql;
+        const int count = 1 + int(rng.bounded(40));
+        for (int k = 0; k < count; ++k) {
+            QString piece = pieces.at(int(rng.bounded(int(pieces.size()))));
+            if (piece.size() > 1 && rng.bounded(12) == 0)  // a piece cut in half
+                piece = piece.left(int(rng.bounded(int(piece.size()))));
+            sql += piece;
+            if (rng.bounded(3))
+                sql += QLatin1Char(' ');
+        }
+
+        const QList<nemra::db::SqlToken> tokens = nemra::db::SqlTokenizer::tokenize(sql);
+        QString joined;
+        int position = 0;
+        for (const auto &t : tokens) {
+            QCOMPARE(t.position, position);
+            QVERIFY(!t.text.isEmpty());
+            position += int(t.text.size());
+            joined += t.text;
+        }
+        QCOMPARE(joined, sql);
+
+        const Translation tr = OracleTranslator::translate(sql);
+        const QStringList names = OracleTranslator::parameterNames(sql);
+        if (tr.secret || !tr.error.isEmpty())
+            continue;
+        QString output;
+        for (const auto &st : tr.statements)
+            output += st.sql + QLatin1Char('\n');
+        for (const auto &t : tokens)
+            if (t.kind == nemra::db::SqlToken::String && !t.unterminated && t.text != QLatin1String("''"))
+                QVERIFY2(output.contains(t.text), qPrintable(sql + " -> " + output));
+        for (const auto &st : tr.statements)
+            for (int i = 1; i <= st.bindNames.size(); ++i)
+                QVERIFY2(st.sql.contains(QLatin1Char('$') + QString::number(i)), qPrintable(sql + " -> " + st.sql));
+        if (tr.statements.size() == 1 && !tr.transaction)
+            QCOMPARE(tr.statements.first().bindNames.size(), names.size());
+    }
+}
+
+// Texts far longer than any statement still translate (the time a megabyte takes is a
+// benchmark matter: bench/db/bench_translator).
+void TestTranslator::longInputsStayUsable()
+{
+    QString connects = QStringLiteral("select level from t");
+    QString binds = QStringLiteral("select 1 from dual where 1 = 1");
+    for (int i = 0; i < 2000; ++i) {
+        connects += QStringLiteral(" connect by level <= 1");
+        binds += QStringLiteral(" and c%1 = :p%1 and d%1 = :P%1").arg(i);
+    }
+    QCOMPARE(OracleTranslator::translate(connects).statements.first().sql, connects);  // not over dual: unchanged
+    const Translation t = OracleTranslator::translate(binds);
+    QCOMPARE(t.statements.first().bindNames.size(), 2000);
+    QVERIFY(t.statements.first().sql.endsWith(QStringLiteral(" and c1999 = $2000 and d1999 = $2000")));
 }
 
 NEMRA_TEST_MAIN(TestTranslator)
