@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "Error.h"
+#include "ExactNumber.h"
 #include "Query.h"
 
 #include <QLocale>
@@ -46,14 +47,30 @@ QDateTime parseDateTime(const QString &text, bool *ok)
 
 } // namespace
 
-Field::Field(Query *query, int index, const QString &name, FieldType type, int size)
-    : m_query(query), m_index(index), m_name(name), m_type(type), m_size(size)
+Field::Field(Query *query, int index, const QString &name, FieldType type, int size, bool exact)
+    : m_query(query), m_index(index), m_name(name), m_type(type), m_size(size), m_exact(exact)
 {
 }
 
 QVariant Field::value() const
 {
-    return m_query->currentValue(m_index);
+    return m_query->publicValue(m_index, m_query->currentValue(m_index));
+}
+
+QVariant Field::exactValue() const
+{
+    const QVariant held = m_query->currentValue(m_index);
+    if (m_type != FieldType::Float || held.isNull())
+        return value();
+    return m_exact ? ExactNumber::toExactValue(held) : QVariant(ExactNumber::toDouble(held));
+}
+
+QString Field::asExactText() const
+{
+    const QVariant held = m_query->currentValue(m_index);
+    if (m_type != FieldType::Float)
+        return asString();
+    return ExactNumber::toText(held);
 }
 
 bool Field::isNull() const
@@ -84,6 +101,11 @@ int Field::asInteger() const
 
 QString Field::asString() const
 {
+    if (m_exact) {
+        QString text = ExactNumber::toText(m_query->currentValue(m_index));
+        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+        return text;
+    }
     return toText(value());
 }
 
