@@ -598,11 +598,13 @@ void translateSetRole(const QString &source, const Tokens &t, int setIndex, Tran
         result.error = QStringLiteral("invalid SET ROLE statement");
         return;
     }
-    QString password = source.mid(byEnd).trimmed();
-    while (password.endsWith(QLatin1Char(';')))
-        password = password.chopped(1).trimmed();
-    if (password.size() >= 2 && password.startsWith(QLatin1Char('"')) && password.endsWith(QLatin1Char('"')))
-        password = password.mid(1, password.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    // The statement is the text "... IDENTIFIED BY " followed by the deployment's role
+    // password as it is: everything after the one separating blank is the password, quotes,
+    // semicolons and blanks included.
+    int start = byEnd;
+    if (start < source.size() && source.at(start).isSpace())
+        ++start;
+    const QString password = source.mid(start);
     const SqlToken &role = t.at(roleIndex);
     const QString oracleRole = role.kind == SqlToken::QuotedName ? role.quotedContent() : role.text.toUpper();
 

@@ -51,7 +51,9 @@ struct Translation
 //  BEGIN s1; s2; END;             one statement per part; a bare routine call becomes CALL
 //                                 name(...); several parts run in one transaction
 //  SET ROLE r IDENTIFIED BY p     SELECT nemra.habilita_papel($1,$2) with (R, p) as fixed
-//                                 values, then SET ROLE "r"
+//                                 values, then SET ROLE "r"; p is the whole rest of the
+//                                 text after the blank that follows BY, exactly (the role
+//                                 password as the deployment set it: quotes, ';' and all)
 // The select-list items SYSDATE and user keep Oracle's column names (SYSDATE, USER).
 class OracleTranslator
 {
