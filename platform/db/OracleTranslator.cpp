@@ -106,6 +106,8 @@ public:
         deleteWithoutFrom();
         packageNames();
         trimCalls();
+        rowids();
+        likeEscapes();
         subqueryAliases();
         connectByLevel();
         QString s;
@@ -235,10 +237,12 @@ private:
     }
 
     // A token standing alone as an item of a select list (optionally followed by an alias).
-    bool isSelectItem(int i, bool aliasAllowed = false) const
+    bool isSelectItem(int i, bool aliasAllowed = false) const { return isSelectItem(i, i, aliasAllowed); }
+    // The same for the tokens first..last.
+    bool isSelectItem(int first, int last, bool aliasAllowed) const
     {
-        const int p = prevSig(i);
-        int n = nextSig(i);
+        const int p = prevSig(first);
+        int n = nextSig(last);
         const bool startsItem = p >= 0 && (oneOf(t.at(p), {"SELECT", "DISTINCT", "UNIQUE", "ALL"}) ||
                                            (t.at(p).isPunct(',') && clause.at(p) == QLatin1String("SELECT")));
         if (aliasAllowed && n >= 0 &&
@@ -327,7 +331,7 @@ private:
             if (k < 0 || !isName(t.at(k)))
                 continue;
             const int after = nextSig(k);
-            if (sigIsPunct(after, '.'))
+            if (sigIsPunct(after, '.') || t.at(k).isWord(QLatin1String("ROWID")))
                 continue;
             const bool quoted = t.at(j).kind == SqlToken::QuotedName || t.at(k).kind == SqlToken::QuotedName;
             out[j] = quoted ? quoteName(postgresName(t.at(j)) + QLatin1String("__") + postgresName(t.at(k)))
@@ -349,6 +353,94 @@ private:
                 continue;
             pre[i] = QStringLiteral("NULLIF(") + pre[i];
             post[match.at(open)] += QStringLiteral(", '')");
+        }
+    }
+
+    // ROWID (also qualified, t.ROWID): the row's physical address as text. It names the row
+    // until the row is updated (or the table rewritten); PostgreSQL has it for tables, not
+    // for views. Selected alone it keeps the column name ROWID.
+    void rowids()
+    {
+        for (int i = 0; i < t.size(); ++i) {
+            if (!t.at(i).isWord(QLatin1String("ROWID")) || sigIsPunct(nextSig(i), '('))
+                continue;
+            int start = i;
+            while (sigIsPunct(prevSig(start), '.')) {
+                const int q = prevSig(prevSig(start));
+                if (q < 0 || !isName(t.at(q)))
+                    break;
+                start = q;
+            }
+            if (sigIsPunct(prevSig(start), '.'))
+                continue;
+            const int p = prevSig(start);
+            if (p >= 0 && isAliasPosition(p))
+                continue;  // a column alias named ROWID
+            if (start == i) {
+                out[i] = QStringLiteral("CAST(ctid AS text)");
+            } else {
+                pre[start] = QStringLiteral("CAST(") + pre[start];
+                out[i] = QStringLiteral("ctid AS text)");
+            }
+            if (isSelectItem(start, i, false))
+                post[i] += QStringLiteral(" AS rowid");
+        }
+    }
+
+    // Whether a name right after token p would be an alias of what p ends.
+    bool isAliasPosition(int p) const
+    {
+        const SqlToken &tok = t.at(p);
+        if (tok.isWord(QLatin1String("AS")) || tok.isPunct(')') || tok.kind == SqlToken::String ||
+            tok.kind == SqlToken::Number || tok.kind == SqlToken::QuotedName || tok.kind == SqlToken::Bind)
+            return true;
+        return tok.kind == SqlToken::Word &&
+               !oneOf(tok, {"SELECT", "DISTINCT", "UNIQUE", "ALL", "WHERE", "AND", "OR", "NOT", "BY", "ON", "WHEN",
+                            "THEN", "ELSE", "HAVING", "SET", "RETURNING", "IN", "IS", "LIKE", "BETWEEN", "CASE",
+                            "PRIOR", "INTO", "VALUES", "USING", "EXISTS", "ANY", "SOME"});
+    }
+
+    // The last token of one operand starting at k: a literal, a bind, a (qualified) name, a
+    // call or a parenthesised expression; -1 for anything else.
+    int operandEnd(int k) const
+    {
+        if (k < 0)
+            return -1;
+        const SqlToken &tok = t.at(k);
+        if (tok.isPunct('('))
+            return match.at(k);
+        if (tok.kind == SqlToken::String || tok.kind == SqlToken::Bind || tok.kind == SqlToken::Number)
+            return k;
+        if (!isName(tok) || oneOf(tok, {"CASE", "SELECT", "NOT", "PRIOR", "DISTINCT"}))
+            return -1;
+        int e = k;
+        while (sigIsPunct(nextSig(e), '.') && nextSig(nextSig(e)) >= 0 && isName(t.at(nextSig(nextSig(e)))))
+            e = nextSig(nextSig(e));
+        if (sigIsPunct(nextSig(e), '('))
+            return match.at(nextSig(e));
+        return e;
+    }
+
+    // Oracle's LIKE has no escape character unless ESCAPE names one; PostgreSQL's is the
+    // backslash. A pattern of literals, binds, names and calls joined by || gets ESCAPE ''
+    // (a typed backslash then matches itself, and one at the end is no error).
+    void likeEscapes()
+    {
+        for (int i = 0; i < t.size(); ++i) {
+            if (!t.at(i).isWord(QLatin1String("LIKE")))
+                continue;
+            int e = operandEnd(nextSig(i));
+            while (e >= 0 && nextSig(e) >= 0 && t.at(nextSig(e)).isOperator(QLatin1String("||")))
+                e = operandEnd(nextSig(nextSig(e)));
+            if (e < 0)
+                continue;
+            const int n = nextSig(e);
+            const bool ends = n < 0 || (t.at(n).kind == SqlToken::Word && !t.at(n).isWord(QLatin1String("ESCAPE"))) ||
+                              t.at(n).kind == SqlToken::QuotedName ||
+                              t.at(n).isPunct(')') || t.at(n).isPunct(',') || t.at(n).isPunct(';') ||
+                              isComparison(t.at(n));
+            if (ends)
+                post[e] += QStringLiteral(" ESCAPE ''");
         }
     }
 

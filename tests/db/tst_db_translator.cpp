@@ -77,7 +77,7 @@ void TestTranslator::statement_data()
     QTest::newRow("four-part names stay") << "select a.b.c.d from t" << "select a.b.c.d from t" << QStringList{};
     QTest::newRow("delete without from")
         << "delete nemra.nemra_session where name like '*BDE*%'"
-        << "delete FROM nemra.nemra_session where name like '*BDE*%'" << QStringList{};
+        << "delete FROM nemra.nemra_session where name like '*BDE*%' ESCAPE ''" << QStringList{};
     QTest::newRow("delete with from stays") << "DELETE FROM t WHERE a = 1" << "DELETE FROM t WHERE a = 1"
                                             << QStringList{};
     QTest::newRow("connect by level over dual")
@@ -108,7 +108,7 @@ void TestTranslator::statement_data()
     QTest::newRow("subquery in FROM without alias gets one")
         << "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\nWHERE UPPER(\"A\") LIKE '%X%'\n"
            "/* Clausula ORDER BY */"
-        << "SELECT * FROM (\nselect a from t\n) nemra_sq1\n/* Clausula WHERE */\nWHERE UPPER(\"a\") LIKE '%X%'\n"
+        << "SELECT * FROM (\nselect a from t\n) nemra_sq1\n/* Clausula WHERE */\nWHERE UPPER(\"a\") LIKE '%X%' ESCAPE ''\n"
            "/* Clausula ORDER BY */"
         << QStringList{};
     QTest::newRow("subquery with alias and IN subquery stay")
@@ -122,10 +122,24 @@ void TestTranslator::statement_data()
         << "WHERE NULLIF(TRIM(T.CGC), '') = (SELECT NULLIF(TRIM(E.CGC), '') FROM X E)" << QStringList{};
     QTest::newRow("empty string compared is null")
         << "select 1 from t where a = '' or '' <> b or c like '' or d = 'x' || ''"
-        << "select 1 from t where a = NULL or NULL <> b or c like NULL or d = 'x' || ''" << QStringList{};
+        << "select 1 from t where a = NULL or NULL <> b or c like NULL ESCAPE '' or d = 'x' || ''" << QStringList{};
     QTest::newRow("empty string as a select-list item is null")
         << "select '' DESCRICAO_PRODUTO, 'a' || '' x, '', replace(a, 'b', '') from t"
         << "select NULL DESCRICAO_PRODUTO, 'a' || '' x, NULL, replace(a, 'b', '') from t" << QStringList{};
+    QTest::newRow("ROWID alone in the select list, qualified, in a condition")
+        << "select ROWID, c.ROWID r2, s.c.rowid from s.c where rowid = :r order by ROWID"
+        << "select CAST(ctid AS text) AS rowid, CAST(c.ctid AS text) r2, CAST(s.c.ctid AS text) AS rowid from s.c "
+           "where CAST(ctid AS text) = $1 order by CAST(ctid AS text)"
+        << QStringList{"r"};
+    QTest::newRow("a column alias named ROWID, a quoted \"ROWID\" and a ROWID function stay")
+        << "select x rowid, y as ROWID, \"ROWID\", rowid(1) from t"
+        << "select x rowid, y as ROWID, \"rowid\", rowid(1) from t" << QStringList{};
+    QTest::newRow("LIKE patterns get no escape character")
+        << "select 1 from t where a like :w and b not like '%' || :w || '%' and c like upper(d) || 'x' or e like f.g "
+           "and h like 'a' escape '!' and (i like 'b') and j like 'c' + 1"
+        << "select 1 from t where a like $1 ESCAPE '' and b not like '%' || $1 || '%' ESCAPE '' and c like upper(d) || "
+           "'x' ESCAPE '' or e like f.g ESCAPE '' and h like 'a' escape '!' and (i like 'b' ESCAPE '') and j like 'c' + 1"
+        << QStringList{"w"};
     QTest::newRow("caret not-equal") << "select 1 from t where a ^= 2" << "select 1 from t where a <> 2"
                                      << QStringList{};
     QTest::newRow("constructs inside literals, quoted names and comments stay")
@@ -172,7 +186,7 @@ void TestTranslator::module_statements_data()
                                       << "SELECT date_trunc('second', LOCALTIMESTAMP) \"Data\" FROM DUAL";
     QTest::newRow("LerParametrosSessao select")
         << "select * from nemra.nemra_session where name like '*BDE*%' order by n_value"
-        << "select * from nemra.nemra_session where name like '*BDE*%' order by n_value";
+        << "select * from nemra.nemra_session where name like '*BDE*%' ESCAPE '' order by n_value";
     QTest::newRow("calendar filter")
         << "SELECT * FROM (SELECT TO_CHAR(ADD_MONTHS(TO_DATE('01/01/'||:ANO,'DD/MM/RRRR'), LEVEL - 1),'MM') MES "
            "FROM NEMRA.DUAL CONNECT BY LEVEL <= 12) TMP WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES)"
