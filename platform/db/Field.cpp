@@ -102,9 +102,18 @@ int Field::asInteger() const
 QString Field::asString() const
 {
     if (m_exact) {
-        QString text = ExactNumber::toText(m_query->currentValue(m_index));
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-        return text;
+        // A whole number with all its digits (an id of 17 digits); fractions as any double.
+        const QVariant exact = ExactNumber::toExactValue(m_query->currentValue(m_index));
+        if (exact.typeId() == QMetaType::LongLong)
+            return QString::number(exact.toLongLong());
+        if (exact.typeId() == QMetaType::QString) {  // beyond 64 bits: whole when all digits
+            const QString text = exact.toString();
+            bool whole = !text.isEmpty();
+            for (qsizetype k = text.startsWith(QLatin1Char('-')) ? 1 : 0; k < text.size(); ++k)
+                whole = whole && text.at(k).isDigit();
+            if (whole)
+                return text;
+        }
     }
     return toText(value());
 }

@@ -21,8 +21,8 @@ class Query;
 // Exact numbers: a Float field of an exact server type (numeric, integers; isExact()) keeps
 // the server's value exactly, even where no double can hold it (a numeric(18) id such as
 // 99902024010000016). value() and asFloat() still give the nearest double for arithmetic;
-// exactValue() and asExactText() give the exact value, and asString() shows its exact
-// digits (with the regional decimal separator).
+// exactValue() and asExactText() give the exact value; asString() shows a whole number
+// with all its digits, and a fraction as it shows any double.
 class Field
 {
 public:
