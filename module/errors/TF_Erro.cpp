@@ -108,6 +108,8 @@ TF_Erro::TF_Erro(QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing to type here: no blinking caret in the text.
+    Memo1->setCursorWidth(0);
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, Qt::white);
     memo.setColor(QPalette::Text, forms::navy());
