@@ -9,6 +9,11 @@ namespace nemra::report {
 // A data field: the current row's value of a field, formatted with its display mask
 // (DisplayFormat), in a box of fixed width.
 //
+// With elide on, a text that does not fit is cut with an ellipsis ("CONSUMO P…") rather
+// than run into the next column. It may first run `overflow` millimetres past its box on
+// the side its alignment does not anchor (free room beside the column). Numbers are never
+// cut: a cut figure would be a wrong figure.
+//
 // With suppressRepeatedValues the value is left blank while it repeats on the following
 // rows; it prints again when it changes, at each break of the suppress-reset group (and so
 // of any group outside it), and, with reprintOnNewPage, on the first detail row of a page.
@@ -24,6 +29,14 @@ public:
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &mask) { m_displayFormat = mask; }
 
+    bool elide() const { return m_elide; }
+    double elideOverflow() const { return m_elideOverflow; }
+    void setElide(bool on, double overflowMm = 0)
+    {
+        m_elide = on;
+        m_elideOverflow = overflowMm;
+    }
+
     bool suppressRepeatedValues() const { return m_suppressRepeated; }
     void setSuppressRepeatedValues(bool on) { m_suppressRepeated = on; }
     Group *suppressResetGroup() const { return m_suppressResetGroup; }
@@ -34,6 +47,8 @@ public:
 private:
     QString m_dataField;
     QString m_displayFormat;
+    bool m_elide = false;
+    double m_elideOverflow = 0;
     bool m_suppressRepeated = false;
     QPointer<Group> m_suppressResetGroup;
     bool m_reprintOnNewPage = true;

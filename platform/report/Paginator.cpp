@@ -33,6 +33,25 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isText(ReportElement::Kind k)
 {
     return k == ReportElement::Kind::Label || k == ReportElement::Kind::DBText || k == ReportElement::Kind::DBCalc
@@ -220,7 +239,12 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBText: {
             auto *t = static_cast<DBText *>(e);
-            const QString text = DisplayFormat::format(row[size_t(ep.column)], t->displayFormat());
+            const QVariant &value = row[size_t(ep.column)];
+            QString text = DisplayFormat::format(value, t->displayFormat(), m_locale);
+            if (t->elide() && !t->wordWrap() && t->width() > 0 && !isNumber(value)) {
+                const double room = t->width() + std::max(0.0, t->elideOverflow());
+                text = m_metrics[size_t(styleOf(ep, t))].elided(text, room);
+            }
             quint8 flags = 0;
             if (ep.suppress >= 0 && band->type() == Band::Type::Detail) {
                 SuppressState &s = m_suppress[size_t(ep.suppress)];
@@ -239,14 +263,14 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
         }
         case ReportElement::Kind::DBCalc: {
             auto *c = static_cast<DBCalc *>(e);
-            addText(*in, ep, c, DisplayFormat::formatNumber(m_calcs[size_t(ep.calc)].sum, c->displayFormat()),
-                    bottom);
+            const double sum = m_calcs[size_t(ep.calc)].sum;
+            addText(*in, ep, c, DisplayFormat::formatNumber(sum, c->displayFormat(), m_locale), bottom);
             break;
         }
         case ReportElement::Kind::SystemVariable: {
             auto *v = static_cast<SystemVariable *>(e);
             if (v->variable() == SystemVariable::Variable::PrintDateTime) {
-                addText(*in, ep, v, DisplayFormat::formatDateTime(m_printTime, v->displayFormat()), bottom);
+                addText(*in, ep, v, DisplayFormat::formatDateTime(m_printTime, v->displayFormat(), m_locale), bottom);
             } else {
                 // Filled in when the page count is known; the box and alignment travel along.
                 addText(*in, ep, v, QStringLiteral("#"), bottom,
@@ -355,7 +379,7 @@ void Paginator::openGroups(int level)
             m_bufferLevel = g;
         auto in = makeInstance(m_groupHeaders[size_t(g)], m_current);
         in->context = contextThrough(g - 1);
-        in->outlineTitle = DisplayFormat::formatDefault(m_current[size_t(m_groupColumns[size_t(g)])]);
+        in->outlineTitle = DisplayFormat::formatDefault(m_current[size_t(m_groupColumns[size_t(g)])], m_locale);
         in->outlineLevel = 1 + g;
         m_openHeaders[size_t(g)] = in;
         emitInstance(in);
@@ -562,6 +586,7 @@ std::shared_ptr<Document> Paginator::run()
     m_doc = std::make_shared<Document>(m_report.pageSetup());
     m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
     m_doc->setPrintDateTime(m_printTime);
+    m_locale = m_report.locale();
     m_source = m_report.dataSource();
 
     if (m_source)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QLocale>
 #include <QVariant>
 
 #include <memory>
@@ -127,6 +128,7 @@ private:
     bool m_bodyUsed = false; // something besides reprinted headers is on the page
     bool m_detailOnPage = false;
     QDateTime m_printTime;
+    QLocale m_locale;
     int m_pageHeaderOutline = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 
@@ -80,6 +81,17 @@ public:
     bool outlineEnabled() const { return m_outlineEnabled; }
     void setOutlineEnabled(bool on) { m_outlineEnabled = on; }
 
+    // The regional settings its fields format with (decimal point, thousands separator,
+    // month and day names). Unset, a run takes the process default locale as it starts;
+    // a layout whose figures must read the same on every machine sets its own.
+    QLocale locale() const { return m_hasLocale ? m_locale : QLocale(); }
+    void setLocale(const QLocale &locale)
+    {
+        m_locale = locale;
+        m_hasLocale = true;
+    }
+    void unsetLocale() { m_hasLocale = false; }
+
     // The moment printed as the date and time of printing; invalid (the default) means the
     // time each run starts.
     QDateTime printDateTime() const { return m_printDateTime; }
@@ -120,6 +132,8 @@ private:
     PrintDialogHook m_printDialogHook;
     bool m_outlineEnabled = true;
     QDateTime m_printDateTime;
+    QLocale m_locale;
+    bool m_hasLocale = false;
     std::shared_ptr<const Document> m_lastDocument;
     QPointer<QObject> m_viewer;
     bool m_generating = false;

@@ -67,6 +67,28 @@ double TextMetrics::width(const QString &text) const
     return pxToMm(m_metrics.horizontalAdvance(text));
 }
 
+QString TextMetrics::elided(const QString &text, double widthMm) const
+{
+    QString trimmed = text;
+    while (!trimmed.isEmpty() && trimmed.back().isSpace())
+        trimmed.chop(1);
+    if (width(trimmed) <= widthMm + 1e-9)
+        return width(text) <= widthMm + 1e-9 ? text : trimmed;
+    const QString ellipsis(QChar(0x2026));
+    // The longest start of the text that fits with the ellipsis after it.
+    qsizetype lo = 0, hi = trimmed.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (width(trimmed.left(mid).trimmed() + ellipsis) <= widthMm + 1e-9)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && trimmed.at(lo - 1).isHighSurrogate()) // never split a character
+        --lo;
+    return trimmed.left(lo).trimmed() + ellipsis;
+}
+
 QStringList TextMetrics::wrap(const QString &text, double widthMm) const
 {
     QStringList lines;

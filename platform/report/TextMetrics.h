@@ -27,6 +27,9 @@ public:
     // Lines of `text` wrapped at word boundaries to `widthMm`; line breaks in the text are
     // kept, empty lines included; a word longer than the width is broken.
     QStringList wrap(const QString &text, double widthMm) const;
+    // `text` cut to `widthMm` with an ellipsis at its end, or in full when it fits;
+    // trailing blanks (fixed-width database columns) are dropped before it is measured.
+    QString elided(const QString &text, double widthMm) const;
 
 private:
     QFont m_font;

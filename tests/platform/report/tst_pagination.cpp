@@ -73,6 +73,8 @@ private Q_SLOTS:
     void emptyDataPrintsOnePage();
     void sourceReadOnceAndClosedWhenAsked();
     void errorsLeaveTheRun();
+    void reportLocaleOverridesProcessDefault();
+    void elidedFieldsStayInTheirBox();
 };
 
 void TestPagination::groupBreaksResetSums()
@@ -505,6 +507,83 @@ void TestPagination::errorsLeaveTheRun()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.generate());
     QVERIFY(!data.isActive());
     QVERIFY(!r.isGenerating());
+}
+
+void TestPagination::reportLocaleOverridesProcessDefault()
+{
+    MemoryDataSource data({"G", "V", "D"});
+    data.setRows({{1.5, -1234.5, QDateTime(QDate(2024, 3, 5), QTime(9, 7))}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 100);
+    r.setDataSource(&data);
+    r.setPrintDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("v", "V", 0, 0, 30, arial(8), Qt::AlignRight, kMoney);
+    r.detail()->addDBText("d", "D", 40, 0, 30, arial(8), Qt::AlignLeft, QStringLiteral("dd mmm yyyy"));
+    r.detail()->addDBText("g", "G", 70, 0, 20, arial(8));
+    r.summary()->setHeight(5);
+    r.summary()->addDBCalc("s", "V", 0, 0, 30, arial(8), Qt::AlignRight, kMoney);
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Restore
+    {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{saved};
+
+    // Unset, the run follows the process default.
+    QCOMPARE(r.generate()->textLines(0), QStringList({"-1,234.50 05 Mar 2024 1.5", "-1,234.50"}));
+    // Set, fields, sums and dates use it whatever the process default is.
+    r.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCOMPARE(r.generate()->textLines(0), QStringList({"-1.234,50 05 mar. 2024 1,5", "-1.234,50"}));
+    r.unsetLocale();
+    QCOMPARE(r.locale(), QLocale());
+}
+
+void TestPagination::elidedFieldsStayInTheirBox()
+{
+    MemoryDataSource data({"T", "N"});
+    data.setRows({{QStringLiteral("DEVOLUÇÃO DE COMPRA"), -1234567.5},
+                  {QStringLiteral("MAIO            "), 1.0},
+                  {QStringLiteral("VENDA"), 2.0}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 100);
+    r.pageSetup().setMargins(5, 5, 5, 5);
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    DBText *t = r.detail()->addDBText("t", "T", 20, 0, 12, arial(8), Qt::AlignRight);
+    DBText *n = r.detail()->addDBText("n", "N", 40, 0, 8, arial(8), Qt::AlignRight, kMoney);
+    t->setElide(true);
+    n->setElide(true);
+    const TextMetrics m(arial(8));
+    QVERIFY(m.width(QStringLiteral("MAIO            ")) > 12 && m.width(QStringLiteral("MAIO")) < 12);
+
+    const auto doc = r.generate();
+    const QList<Document::PlacedText> texts = doc->texts(0);
+    QCOMPARE(texts.size(), 6);
+    // Cut with an ellipsis, right edge on the box's.
+    QVERIFY2(texts[0].text.startsWith(QStringLiteral("DEVO")) && texts[0].text.endsWith(QChar(0x2026)),
+             qPrintable(texts[0].text));
+    QVERIFY(texts[0].box.width() <= 12 + 1e-6);
+    QVERIFY(qAbs(texts[0].box.right() - 37) < 1e-4);
+    // A figure is printed whole even when it is wider than its box.
+    QCOMPARE(texts[1].text, QStringLiteral("-1.234.567,50"));
+    QVERIFY(texts[1].box.width() > 8);
+    // Blank padding is dropped rather than the text cut; a text that fits is left alone.
+    QCOMPARE(texts[2].text, QStringLiteral("MAIO"));
+    QVERIFY(qAbs(texts[2].box.right() - 37) < 1e-4);
+    QCOMPARE(texts[4].text, QStringLiteral("VENDA"));
+
+    // With room beside the box the text may use it first, and is cut to box plus room.
+    t->setElide(true, 3);
+    const QString withRoom = r.generate()->texts(0).at(0).text;
+    QVERIFY(withRoom.size() > texts[0].text.size() && withRoom.endsWith(QChar(0x2026)));
+    QVERIFY(m.width(withRoom) <= 15 + 1e-6);
+
+    // Without elide, the text runs past its box.
+    t->setElide(false);
+    QCOMPARE(r.generate()->texts(0).at(0).text, QStringLiteral("DEVOLUÇÃO DE COMPRA"));
 }
 
 NEMRA_TEST_MAIN(TestPagination)
