@@ -14,8 +14,12 @@
 #include "report/SystemVariable.h"
 #include "report/db/QueryDataSource.h"
 #include "widgets/SpeedButton.h"
+#include "widgets/db/DBGrid.h"
+#include "widgets/db/DBGridColumn.h"
 
+#include <QTableView>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -57,6 +61,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                               QStringLiteral("order by i.data,"), QStringLiteral("         i.especie"),
                               QStringLiteral(" ")});
 
+    buildGrid();
     buildReport();
 
     // The list is ready as soon as the window exists.
@@ -67,6 +72,49 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 {
     if (F_ProcessarContabilizacaoInconsistencia == this)
         F_ProcessarContabilizacaoInconsistencia = nullptr;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
+{
+    using nemra::widgets::DBGrid;
+    using nemra::widgets::DBGridColumn;
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1 = new DBGrid(clientArea());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    layout->addWidget(cxGrid1);
+    // A list to read: rows are selected whole and never edited.
+    cxGrid1->setOptions(DBGrid::Options(DBGrid::Option::Titles) | DBGrid::Option::ColumnResize | DBGrid::Option::ColumnLines | DBGrid::Option::RowLines |
+                        DBGrid::Option::RowSelect);
+    cxGrid1->setReadOnly(true);
+    cxGrid1->setStretchLastColumn(true);
+    cxGrid1->setFooterVisible(true);
+
+    const struct
+    {
+        DBGridColumn *TF_ProcessarContabilizacaoInconsistencia::*member;
+        const char *field;
+        const char *caption;
+        int width;
+    } columns[] = {
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1CODIGO_EMPRESA, "CODIGO_EMPRESA", "Empresa", 76},
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1DATA, "DATA", "Data", 74},
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1CHAVE, "CHAVE", "Chave", 69},
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1ESPECIE, "ESPECIE", "Espécie", 126},
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1DOCUMENTO, "DOCUMENTO", "Documento", 146},
+        // The rest of the width.
+        {&TF_ProcessarContabilizacaoInconsistencia::cxGrid1DBTableView1DESCRICAO, "DESCRICAO", "Descrição", -1},
+    };
+    for (const auto &c : columns) {
+        DBGridColumn *column = cxGrid1->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption));
+        column->setObjectName(QStringLiteral("cxGrid1DBTableView1") + QString::fromLatin1(c.field));
+        column->setWidth(c.width);
+        column->setHeaderAlignment(Qt::AlignCenter);
+        this->*c.member = column;
+    }
+    cxGrid1DBTableView1CODIGO_EMPRESA->setSummary(DBGridColumn::Summary::Count, QStringLiteral("Total:,0"));
+    cxGrid1->setQuery(Q_Inconsistencia);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::buildReport()

@@ -1,7 +1,9 @@
 #pragma once
 // The list of accounting inconsistencies, shown by the error window when the server's
-// online accounting refuses an operation: the rows the server recorded for this session,
-// and B_Imprime, which prints them (report Relatorio) after the print dialog.
+// online accounting refuses an operation: the rows the server recorded for this session in
+// the grid cxGrid1 (the description's first 250 characters; the row count in the footer),
+// and B_Imprime, which prints them (report Relatorio, the description whole) after the
+// print dialog. The grid and the report's pipeline read Q_Inconsistencia directly.
 //
 // Q_Inconsistencia is opened when the window is made (the list is ready before it shows).
 // FormCreate fills sEmpresaContabil (the current company's name, "<Todas>" without one)
@@ -24,6 +26,8 @@ class QueryDataSource;
 class Report;
 }
 namespace nemra::widgets {
+class DBGrid;
+class DBGridColumn;
 class SpeedButton;
 }
 
@@ -39,6 +43,13 @@ public:
     QString sPeriodoContabil;
 
     nemra::db::Query *Q_Inconsistencia = nullptr;
+    nemra::widgets::DBGrid *cxGrid1 = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1CODIGO_EMPRESA = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1DATA = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1CHAVE = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1ESPECIE = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1DOCUMENTO = nullptr;
+    nemra::widgets::DBGridColumn *cxGrid1DBTableView1DESCRICAO = nullptr;
     QWidget *ToolButton1 = nullptr;
     nemra::widgets::SpeedButton *B_Imprime = nullptr;
     nemra::report::Report *Relatorio = nullptr;
@@ -58,6 +69,7 @@ public:
     void RelatorioBeforePrint(QObject *Sender);
 
 private:
+    void buildGrid();
     void buildReport();
 };
 

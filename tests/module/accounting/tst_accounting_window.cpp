@@ -16,12 +16,16 @@
 #include "ui/Application.h"
 #include "ui/ServiceDoubles.h"
 #include "widgets/SpeedButton.h"
+#include "widgets/db/DBGrid.h"
+#include "widgets/db/DBGridColumn.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -184,6 +188,51 @@ private Q_SLOTS:
         q->setRecNo(2);
         QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO_ERRO"))->asString(), longText);
         QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO"))->asString(), longText.left(250));
+
+        // The grid: its columns in order, and the shortened description.
+        w->show();
+        nemra::widgets::DBGrid *grid = w->cxGrid1;
+        QCOMPARE(w->findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1")), grid->view());
+        QCOMPARE(grid->rowCount(), 3);
+        QStringList captions, fields;
+        for (nemra::widgets::DBGridColumn *c : grid->columns()) {
+            captions.append(c->caption());
+            fields.append(c->fieldName());
+            QCOMPARE(c->headerAlignment(), Qt::Alignment(Qt::AlignCenter));
+            QCOMPARE(w->findChild<nemra::widgets::DBGridColumn *>(QStringLiteral("cxGrid1DBTableView1") + c->fieldName()),
+                     c);
+        }
+        QCOMPARE(captions, (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
+                                        QStringLiteral("Espécie"), QStringLiteral("Documento"),
+                                        QStringLiteral("Descrição")}));
+        QCOMPARE(fields, (QStringList{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA"), QStringLiteral("CHAVE"),
+                                      QStringLiteral("ESPECIE"), QStringLiteral("DOCUMENTO"),
+                                      QStringLiteral("DESCRICAO")}));
+        const int widths[] = {76, 74, 69, 126, 146};
+        int used = 0;
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(grid->columnWidth(i), widths[i]);
+            used += widths[i];
+        }
+        // The description takes the rest of the width.
+        QCOMPARE(grid->columnWidth(5), grid->view()->viewport()->width() - used);
+        QCOMPARE(grid->displayText(0, 3), QStringLiteral("NF-e ENTRADA"));
+        QCOMPARE(grid->displayText(0, 1), QStringLiteral("04/03/2024"));
+        QCOMPARE(grid->displayText(1, 5), longText.left(250));
+        QCOMPARE(grid->footerText(0), QStringLiteral("Total:3"));
+    }
+
+    // The footer counts the listed rows, with thousands separators.
+    void footerCountsTheRows()
+    {
+        m_host->exec(QStringLiteral(
+            "insert into nemra_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, "
+            "descricao_erro) select 1, date '2024-03-04', n, 'CT-e', to_char(n, 'FM000000000'), 'x' "
+            "from generate_series(1, 1234) n"));
+        TF_ProcessarContabilizacaoInconsistencia *w = createWindow();
+        QCOMPARE(w->cxGrid1->rowCount(), 1234);
+        QCOMPARE(w->cxGrid1->footerText(0), QStringLiteral("Total:1.234"));
+        QVERIFY(w->cxGrid1->footerText(5).isEmpty());
     }
 
     // B_Imprime: the print dialog (answered by the double: into a PDF file), the header with
