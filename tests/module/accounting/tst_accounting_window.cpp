@@ -3,8 +3,10 @@
 // print dialog into a PDF that is read back.
 #include "NemraTest.h"
 #include "ModuleSupport.h"
+#include "../errors/ModalDriver.h"
 
 #include "accounting/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "errors/TF_Erro.h"
 #include "data/TDataModule_Library.h"
 #include "host/Library.h"
 #include "session/SessionContext.h"
@@ -311,11 +313,7 @@ private Q_SLOTS:
         QVERIFY(headlineTop > 0 && debitsTop > headlineTop);
         QVERIFY2(debitsTop - headlineTop > 1.8 * lineHeight, "the empty line was dropped");
 
-        // A picture of the first page, to look at.
-        const QString png = QDir(m_dir.path()).filePath(QStringLiteral("pagina"));
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, png});
+        // NEMRA_KEEP_PDF=file keeps the PDF, to look at its pages.
         if (qEnvironmentVariableIsSet("NEMRA_KEEP_PDF")) {
             const QString keep = qEnvironmentVariable("NEMRA_KEEP_PDF");
             QFile::remove(keep);
@@ -335,6 +333,26 @@ private Q_SLOTS:
         w->B_Imprime->click();
         QCOMPARE(m_services->printDialog.count(), 1);
         QVERIFY(!QFile::exists(pdf));
+    }
+    // A printer that cannot start: the error reaches the exception hook (the error window)
+    // and the list stays open.
+    void printErrorReachesTheHook()
+    {
+        record({{1, QDateTime(QDate(2024, 3, 4), QTime(0, 0)), 1, QStringLiteral("CT-e"), QStringLiteral("1"),
+                 QStringLiteral("x")}});
+        TF_ProcessarContabilizacaoInconsistencia *w = createWindow();
+        w->show();
+        m_services->printDialog.setOutputFile(m_dir.filePath(QStringLiteral("nao/existe/relatorio.pdf")));
+        QString technical;
+        WhenShown box([] { return static_cast<QWidget *>(F_Erro); }, [&](QWidget *) {
+            technical = F_Erro->sMensagemTecnica;
+            F_Erro->SpeedButton1->click();
+        });
+        QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
+        QCOMPARE(box.runs(), 1);
+        QVERIFY(!technical.isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(F_ProcessarContabilizacaoInconsistencia, w);
     }
 };
 
