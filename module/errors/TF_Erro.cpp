@@ -134,8 +134,6 @@ TF_Erro::TF_Erro(QWidget *parent)
     // Enter of the numeric keypad too.
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     PopupMenu1->attachTo(Memo1);
-
-    setTabOrder(Memo1, Memo1);
 }
 
 void TF_Erro::showEvent(QShowEvent *event)
