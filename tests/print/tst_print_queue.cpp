@@ -6,6 +6,7 @@
 #include "TF_Preview.h"
 
 #include "report/Band.h"
+#include "report/Document.h"
 #include "report/Label.h"
 #include "report/MemoryDataSource.h"
 #include "report/PageSetup.h"
@@ -135,8 +136,7 @@ QString TestPrintQueue::waitForJob(const QString &jobName)
             found = QDir(m_outputDir).filePath(files.first());
         return !found.isEmpty();
     };
-    QTest::qWaitFor(look, 60000);
-    return found;
+    return QTest::qWaitFor(look, 60000) ? found : QString();
 }
 
 void TestPrintQueue::printButtonPrintsOnTheQueue_data()
@@ -145,16 +145,16 @@ void TestPrintQueue::printButtonPrintsOnTheQueue_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::addColumn<QString>("paper"); // pdfinfo's page size, in points
+    QTest::addColumn<QString>("paper"); // pdfinfo's page size: the queue's A4 sheet, in whole points
     QTest::addColumn<QList<int>>("pages"); // the report's pages that reach paper
 
     // Three pages either way: 42 rows fit an A4 portrait page below the header, 28 a landscape one.
     QTest::newRow("portrait-all") << PageSetup::Orientation::Portrait << 100 << 0 << 0
-                                  << QStringLiteral("595.276 x 841.89 pts (A4)") << QList<int>{1, 2, 3};
+                                  << QStringLiteral("595 x 842 pts (A4)") << QList<int>{1, 2, 3};
     QTest::newRow("portrait-range") << PageSetup::Orientation::Portrait << 100 << 2 << 3
-                                    << QStringLiteral("595.276 x 841.89 pts (A4)") << QList<int>{2, 3};
+                                    << QStringLiteral("595 x 842 pts (A4)") << QList<int>{2, 3};
     QTest::newRow("landscape-all") << PageSetup::Orientation::Landscape << 60 << 0 << 0
-                                   << QStringLiteral("841.89 x 595.276 pts (A4)") << QList<int>{1, 2, 3};
+                                   << QStringLiteral("842 x 595 pts (A4)") << QList<int>{1, 2, 3};
 }
 
 void TestPrintQueue::printButtonPrintsOnTheQueue()
