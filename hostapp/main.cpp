@@ -3,6 +3,7 @@
 // report. See HostCommand.h for the command line.
 #include "batch/ExportCommand.h"
 #include "gui/GuiCommands.h"
+#include "gui/RefusalCommand.h"
 #include "common/HostCommand.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ const HostCommand kCommands[] = {
     {"", "nemra-host [options]                      main window", true, runMainWindow},
     {"report", "nemra-host [options] report [--modal|--modeless]   main window, report opened at start", true,
      runReport},
+    {"refusal", "nemra-host [options] refusal [--company N] [--findings N] [--error [--message TEXT]]   the server refuses the report; the module shows it", true, runRefusal},
     {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
 };
 
