@@ -3,6 +3,7 @@
 // report. See HostCommand.h for the command line.
 #include "batch/ExportCommand.h"
 #include "gui/GuiCommands.h"
+#include "gui/LookupMenu.h"
 #include "gui/RefusalCommand.h"
 #include "common/HostCommand.h"
 
@@ -22,6 +23,7 @@ const HostCommand kCommands[] = {
     {"report", "nemra-host [options] report [--modal|--modeless]   main window, report opened at start", true,
      runReport},
     {"refusal", "nemra-host [options] refusal [--company N] [--findings N] [--error [--message TEXT]]   the server refuses the report; the module shows it", true, runRefusal},
+    {"lookup", "nemra-host [options] lookup empresas|materiais|notas|ativos|marcados [--word TEXT] [--choose]   a search window opened at start, the word searched", true, runLookupCommand},
     {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
 };
 

@@ -7,6 +7,8 @@
 #                        list of inconsistencies (nemra-host refusal)
 #   erro.png             an ordinary error, translated by the server, in the module's
 #                        error box (nemra-host refusal --error)
+#   pesquisa-*.png       the module's search windows after a search, opened as the host's
+#                        "Pesquisas" menu opens them (nemra-host lookup)
 set -Eeuo pipefail
 
 BUILD=${BUILD:?BUILD must name the build tree}
@@ -43,3 +45,13 @@ shoot() {
 mkdir -p "$BUILD/demo"
 shoot "$BUILD/demo/inconsistencias.png" refusal --findings 5 "$@"
 shoot "$BUILD/demo/erro.png" refusal --error "$@"
+
+# The module's four search windows, each after a search typed as a user types it.
+demo_lookups() {
+  shoot "$BUILD/demo/pesquisa-empresas.png" lookup empresas --word nemra "$@"
+  shoot "$BUILD/demo/pesquisa-materiais.png" lookup materiais --word farinha "$@"
+  shoot "$BUILD/demo/pesquisa-notas.png" lookup notas --word RJ "$@"
+  shoot "$BUILD/demo/pesquisa-ativos.png" lookup ativos "$@"
+  shoot "$BUILD/demo/pesquisa-marcados.png" lookup marcados --word de "$@"
+}
+demo_lookups "$@"

@@ -3,6 +3,7 @@
 #include "gui/HostMainWindow.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
+#include "gui/LookupMenu.h"
 #include "gui/ModuleLoader.h"
 #include "gui/RefusalCommand.h"
 #include "gui/Screenshot.h"
@@ -92,6 +93,7 @@ int runHost(const HostOptions &options, const HostRun &run)
                               [&module] { module.openReport(true); });
         HostContext context{settings, *session, module, window};
         addRefusalMenu(context);
+        addLookupMenu(context);
         window.show();
 
         if (run.reportModal || run.atStart) {
@@ -108,7 +110,7 @@ int runHost(const HostOptions &options, const HostRun &run)
                 }
             });
         }
-        if (headless)
+        if (headless && !run.screenshotByCommand)
             scheduleScreenshot(&window, options.screenshotFile, run.screenshotWindow, status);
         const int loop = QApplication::exec();
         if (status == 0)

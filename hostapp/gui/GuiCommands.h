@@ -35,6 +35,9 @@ struct HostRun
     // With --screenshot: the picture is taken once a window of this name shows (empty: a
     // moment after start).
     QString screenshotWindow;
+    // With --screenshot: the command takes the picture itself, when it is ready, and ends the
+    // program.
+    bool screenshotByCommand = false;
 };
 
 // Connection, hand-over, module, DBSync, the main window (with its menus), then `run`'s

@@ -32,7 +32,9 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
     });
 
     auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos.\n"
-                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro."),
+                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro.\n"
+                                            "Pesquisas: as janelas de pesquisa do módulo sobre os dados de demonstração;\n"
+                                            "o valor escolhido aparece na barra de status."),
                              this);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(24);
@@ -41,20 +43,38 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
     resize(640, 360);
 }
 
+namespace {
+
+// An entry whose errors stop in a message box, never inside Qt.
+QAction *addGuardedEntry(QWidget *owner, QMenu *menu, const QString &caption, const QString &name,
+                         std::function<void()> action)
+{
+    QAction *entry = menu->addAction(caption);
+    entry->setObjectName(name);
+    QObject::connect(entry, &QAction::triggered, owner, [owner, action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception &error) {
+            QMessageBox::critical(owner, owner->windowTitle(), QString::fromUtf8(error.what()));
+        }
+    });
+    return entry;
+}
+
+} // namespace
+
+QAction *HostMainWindow::addLookup(const QString &caption, const QString &name, std::function<void()> action)
+{
+    if (!m_lookups)
+        m_lookups = menuBar()->addMenu(QStringLiteral("&Pesquisas"));
+    return addGuardedEntry(this, m_lookups, caption, name, std::move(action));
+}
+
 QAction *HostMainWindow::addSimulation(const QString &caption, const QString &name, std::function<void()> action)
 {
     if (!m_simulations)
         m_simulations = menuBar()->addMenu(QStringLiteral("&Simulações"));
-    QAction *entry = m_simulations->addAction(caption);
-    entry->setObjectName(name);
-    connect(entry, &QAction::triggered, this, [this, action = std::move(action)] {
-        try {
-            action();
-        } catch (const std::exception &error) {
-            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        }
-    });
-    return entry;
+    return addGuardedEntry(this, m_simulations, caption, name, std::move(action));
 }
 
 void HostMainWindow::showStatus(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
 // The host's small main window: a menu entry "Relatórios > Estornos de ICMS" (Ctrl+R)
-// that asks for the report, "Arquivo > Sair", and the entries of "Simulações", which
-// make the server refuse the module's next step (see SessionRefusal).
+// that asks for the report, "Arquivo > Sair", the entries of "Simulações", which make the
+// server refuse the module's next step (see SessionRefusal), and those of "Pesquisas",
+// which open the module's search windows (see LookupMenu).
 #include <QMainWindow>
 
 #include <functional>
@@ -18,6 +19,9 @@ public:
     // An entry of the "Simulações" menu named `name`; an error `action` throws is shown in
     // a message box.
     QAction *addSimulation(const QString &caption, const QString &name, std::function<void()> action);
+    // An entry of the "Pesquisas" menu named `name`; an error `action` throws is shown in a
+    // message box.
+    QAction *addLookup(const QString &caption, const QString &name, std::function<void()> action);
     // The status bar's text.
     void showStatus(const QString &text);
 
@@ -25,4 +29,5 @@ private:
     std::function<void()> m_openReport;
     QAction *m_reportAction = nullptr;
     QMenu *m_simulations = nullptr;
+    QMenu *m_lookups = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "db/Query.h"
 #include "ui/CursorService.h"
+#include "ui/Dispatch.h"
 #include "ui/MessageService.h"
 #include "ui/ModalResult.h"
 #include "ui/Services.h"
@@ -150,6 +151,13 @@ QVariant TF_PesquisaGlobal::Open()
         values.append(Query->field(i)->value());
     Results = values;
     return Results.at(ResultField - 1);
+}
+
+QVariant TF_PesquisaGlobal::openLookup()
+{
+    QVariant result;
+    nemra::ui::dispatch(this, [&] { result = Open(); });
+    return result;
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int index) const

@@ -6,8 +6,8 @@
 //
 // A caller: puts the statement into Query, sets ResultField and WordSearch, calls Open, and
 // after a confirmed choice may read every column of the chosen row with GetResults.
-// The demo host, which links no module code, reaches Open and GetResults through Qt's
-// meta-object system (they are invokable, the two settings are properties).
+// The demo host, which links no module code, reaches the window through Qt's meta-object
+// system (openLookup and GetResults are invokable, the two settings are properties).
 #include "ui/Form.h"
 
 #include <QVariant>
@@ -76,7 +76,10 @@ public:
     // that row kept for GetResults. Any other ending: a null QVariant, GetResults unchanged.
     // The query is closed in both cases. Throws std::out_of_range when ResultField is not a
     // column of the statement.
-    Q_INVOKABLE QVariant Open();
+    QVariant Open();
+    // Open for callers that reach the window through Qt's meta-object system only (the demo
+    // host): errors go to the application's error handling and give a null QVariant.
+    Q_INVOKABLE QVariant openLookup();
     // The value of the index-th column (1-based) of the last confirmed row; a null QVariant
     // outside the columns.
     Q_INVOKABLE QVariant GetResults(int index) const;

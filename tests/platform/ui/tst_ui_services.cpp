@@ -2,8 +2,11 @@
 // installer puts the real services back, and the real message box answers with the
 // button the user pressed.
 #include <memory>
+#include <stdexcept>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -13,7 +16,9 @@
 #include <QTimer>
 
 #include "NemraTest.h"
+#include "ui/CursorService.h"
 #include "ui/QtClipboardService.h"
+#include "ui/QtCursorService.h"
 #include "ui/QtMessageService.h"
 #include "ui/ServiceDoubles.h"
 #include "ui/Services.h"
@@ -99,6 +104,42 @@ private Q_SLOTS:
         QCOMPARE(doubles.beep.count(), 2);
     }
 
+    // The hourglass guard sets the default cursor back on every way out of its scope.
+    void hourGlassGuard()
+    {
+        ServiceDoubles doubles;
+        {
+            HourGlass wait;
+            QCOMPARE(services().cursor().cursor(), Cursor::HourGlass);
+        }
+        QCOMPARE(services().cursor().cursor(), Cursor::Default);
+        try {
+            HourGlass wait;
+            throw std::runtime_error("falhou");
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(doubles.cursor.history(),
+                 (QList<Cursor>{Cursor::HourGlass, Cursor::Default, Cursor::HourGlass, Cursor::Default}));
+    }
+
+    // The real service overrides Qt's cursor with the hourglass and takes back only its own
+    // override: one the host set stays.
+    void realCursorTakesBackOnlyItsOwnOverride()
+    {
+        QtCursorService cursor;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
+        cursor.setCursor(Cursor::HourGlass);
+        cursor.setCursor(Cursor::HourGlass);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        cursor.setCursor(Cursor::Default);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+        cursor.setCursor(Cursor::Default);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void doublesPutTheRealServicesBack()
     {
         {
@@ -112,6 +153,7 @@ private Q_SLOTS:
         }
         QVERIFY(dynamic_cast<QtMessageService *>(&services().message()));
         QVERIFY(dynamic_cast<QtClipboardService *>(&services().clipboard()));
+        QVERIFY(dynamic_cast<QtCursorService *>(&services().cursor()));
     }
 
     void realMessageBoxAnswersThePressedButton_data()
