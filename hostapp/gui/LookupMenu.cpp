@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -39,8 +40,12 @@ const char *kMarcados = "SELECT DECODE(M.UNIDADE, 'FD', 1, 0) SEL, M.CODIGO_MATE
 
 QString text(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Double)
-        return QLocale().toString(value.toDouble(), 'g', 15);
+    if (value.typeId() == QMetaType::Double) {
+        // Codes, not amounts: no thousands separator.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', 15);
+    }
     return value.toString();
 }
 
