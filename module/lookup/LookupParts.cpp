@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -78,6 +79,10 @@ nemra::widgets::SpeedButton *newToolButton(const QString &name, const QString &c
 {
     auto *button = new nemra::widgets::SpeedButton(name, caption, bar);
     forms::styleSpeedButton(button, 80, 26);
+    // Wide enough for the glyph and the whole bold caption.
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    button->setFixedWidth(qMax(80, QFontMetrics(button->font()).horizontalAdvance(shown) + 16 + 24));
     button->setIcon(bar->style()->standardIcon(glyph));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -20,7 +20,7 @@
 #include "widgets/db/DBGridColumn.h"
 
 #include <QFrame>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -75,16 +75,21 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     B_Pesquisa->setMinimumWidth(90);
 
-    auto *panelLayout = new QGridLayout(Panel1);
+    // Two rows: the match modes, then the word with its button.
+    auto *modes = new QHBoxLayout;
+    modes->addWidget(Label1);
+    modes->addWidget(RadioButton1);
+    modes->addWidget(RadioButton2);
+    modes->addWidget(RadioButton3);
+    modes->addStretch(1);
+    auto *wordRow = new QHBoxLayout;
+    wordRow->addWidget(Word_Search, 1);
+    wordRow->addWidget(B_Pesquisa);
+    auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(6, 4, 6, 4);
-    panelLayout->setVerticalSpacing(4);
-    panelLayout->addWidget(Label1, 0, 0);
-    panelLayout->addWidget(RadioButton1, 0, 1);
-    panelLayout->addWidget(RadioButton2, 0, 2);
-    panelLayout->addWidget(RadioButton3, 0, 3);
-    panelLayout->setColumnStretch(4, 1);
-    panelLayout->addWidget(Word_Search, 1, 0, 1, 5);
-    panelLayout->addWidget(B_Pesquisa, 1, 5);
+    panelLayout->setSpacing(4);
+    panelLayout->addLayout(modes);
+    panelLayout->addLayout(wordRow);
 
     DBGrid1 = lookup::newGrid(QStringLiteral("DBGrid1"), strip.clientArea, Query);
 
