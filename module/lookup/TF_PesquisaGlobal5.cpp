@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -235,6 +236,15 @@ void TF_PesquisaGlobal5::QueryAfterOpen(QObject *)
     for (nemra::widgets::DBGridColumn *column : DBGrid1->columns())
         if (column->fieldName().toUpper() == QLatin1String("ROWID"))
             column->setVisible(false);
+    // The current cell may have been the hidden column: the row's first shown cell instead.
+    QTableView *view = DBGrid1->view();
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && view->isColumnHidden(current.column()))
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c)) {
+                view->setCurrentIndex(view->model()->index(current.row(), c));
+                break;
+            }
 }
 
 void TF_PesquisaGlobal5::OK1Click(QObject *)

@@ -408,7 +408,10 @@ private Q_SLOTS:
         bool hiddenAtOpen = false, hiddenAfterSort = false, hiddenAfterSearch = false;
         auto rowIdHidden = [&] {
             nemra::widgets::DBGridColumn *c = w.grid()->findColumn(QStringLiteral("ROWID"));
-            return c && !c->isVisible() && w.grid()->columnWidth(w.grid()->columns().indexOf(c)) == 0;
+            const int column = int(w.grid()->columns().indexOf(c));
+            // Hidden, and never the current cell.
+            return c && !c->isVisible() && w.grid()->columnWidth(column) == 0 &&
+                   w.grid()->currentColumn() != column;
         };
         ModalDriver driver(w.form(), [&] {
             for (int i = 0; i < w.columns()->count(); ++i)
