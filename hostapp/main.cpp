@@ -2,6 +2,8 @@
 // connection, hands it to the module (libestornos.so, loaded with dlopen) and offers the
 // report. See HostCommand.h for the command line.
 #include "batch/ExportCommand.h"
+#include "batch/PrintCommand.h"
+#include "gui/DemoTour.h"
 #include "gui/GuiCommands.h"
 #include "common/HostCommand.h"
 
@@ -21,13 +23,17 @@ const HostCommand kCommands[] = {
     {"report", "nemra-host [options] report [--modal|--modeless]   main window, report opened at start", true,
      runReport},
     {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
+    {"print", "nemra-host [options] print --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM --output FILE.pdf", true, runPrint, true},
+    // Hidden (no usage line): tools/demo.sh drives the window with it under a virtual display.
+    {"demo-tour", "", true, runDemoTour},
 };
 
 void usage(QTextStream &out)
 {
     out << "usage:\n";
     for (const HostCommand &c : kCommands)
-        out << "  " << c.usage << "\n";
+        if (*c.usage)
+            out << "  " << c.usage << "\n";
     out << "options: --settings FILE, --module PATH, --screenshot FILE\n";
 }
 
@@ -79,6 +85,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (command->offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
     if (command->needsWidgets)
         app = std::make_unique<QApplication>(argc, argv);

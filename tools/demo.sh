@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the host program on the demo database (called by ./run demo, with BUILD set, the
-# cluster up and NEMRA_SETTINGS exported). With a display it runs interactively; without
-# one it runs under a virtual X server, opens the report window, saves a screenshot to
-# $BUILD/demo-screenshot.png and quits.
+# cluster up and NEMRA_SETTINGS exported). With a display it runs interactively. Without
+# one it runs the host under a virtual X server and leaves in $BUILD/demo/ what a user would
+# have seen: pictures of the report window and of the preview of each of the four reports,
+# and the four reports as PDF files. Each group of pictures or files is one function below.
 set -Eeuo pipefail
 
 BUILD=${BUILD:?BUILD must name the build tree}
@@ -10,17 +11,50 @@ HOST=$BUILD/bin/nemra-host
 [ -x "$HOST" ] || { echo "[demo] $HOST is missing; build first" >&2; exit 1; }
 : "${NEMRA_SETTINGS:?NEMRA_SETTINGS must name the module settings}"
 
+DEMO=$BUILD/demo
+# The demo documents are of 2024; company 1 is the current company of the demo settings.
+DEMO_YEAR=2024
+DEMO_COMPANY=1
+
+say() { printf '[demo] %s\n' "$*" >&2; }
+
+# The host under a virtual X server (a fresh one per call).
+headless() {
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$HOST" "$@"
+}
+
+# The report window, then each report in the preview, as a user opens them.
+demo_report_window() {
+  say "report window and the four previews"
+  headless demo-tour --output-dir "$DEMO" --year "$DEMO_YEAR"
+}
+
+# The four reports as PDF files, made by the same layouts the window prints.
+demo_report_pdfs() {
+  say "the four reports as PDF files"
+  local spec type detail name
+  for spec in sintetico:consumo:RB_RelatorioSintetico analitico:consumo:RB_RelatorioAnaliticos \
+              analitico:credito:RB_RelatorioAnaliticosEstornoCredito \
+              sintetico:credito:RB_RelatorioSinteticoEstornoCredito; do
+    IFS=: read -r detail type name <<<"$spec"
+    "$HOST" print --type "$type" --detail "$detail" --company "$DEMO_COMPANY" --year "$DEMO_YEAR" \
+      --month 00 --output "$DEMO/$name.pdf"
+  done
+}
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "[demo] starting nemra-host (Relatórios > Estornos de ICMS, or Ctrl+R, opens the report)" >&2
+  say "starting nemra-host (Relatórios > Estornos de ICMS, or Ctrl+R, opens the report)"
   exec "$HOST" "$@"
 fi
 
-SHOT=$BUILD/demo-screenshot.png
-rm -f "$SHOT"
-echo "[demo] no display: running nemra-host under Xvfb" >&2
+say "no display: running nemra-host under Xvfb"
 # The machine may run as root without a runtime dir; Qt only warns about it.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$HOST" report --modeless --screenshot "$SHOT" "$@"
-[ -s "$SHOT" ] || { echo "[demo] no screenshot was saved" >&2; exit 1; }
-echo "[demo] screenshot of the report window: $SHOT" >&2
+rm -rf "$DEMO"
+mkdir -p "$DEMO"
+
+demo_report_window
+demo_report_pdfs
+
+say "saved in $DEMO:"
+(cd "$DEMO" && ls -1) | sed 's/^/[demo]   /' >&2
