@@ -25,7 +25,8 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
+
+#include <algorithm>
 
 TF_REstornoConsumoProprio *F_REstornoConsumoProprio = nullptr;
 
@@ -151,7 +152,8 @@ void TF_REstornoConsumoProprio::buildControls()
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
     setTabOrder(RdG_Tipo, RdG_Opcoes);
 
-    forms::setClientSize(this, forms::Border::FixedSingle, 467, 37 + 212);
+    // The tool-bar strip (37 px) over the fields at their natural height, whatever the font.
+    forms::setClientSize(this, forms::Border::FixedSingle, 467, 37 + std::max(212, grid->sizeHint().height()));
 }
 
 void TF_REstornoConsumoProprio::buildReports()
