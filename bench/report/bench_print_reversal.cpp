@@ -14,6 +14,12 @@
 // and the PDF (in /tmp).
 #include "TestDatabase.h"
 
+#include "data/ConnectSequence.h"
+#include "reports/reversal/ReversalReportRun.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,6 +106,25 @@ int main(int argc, char **argv)
                         load.nsecsElapsed() / 1e9);
         }
 
+        // The statement alone, in this process, to its last row: the part of the end-to-end
+        // time that is the server's.
+        double statementSeconds = 0;
+        int rows = 0;
+        {
+            nemra::db::Database database;
+            database.setDatabaseName(QStringLiteral("Data_Base"));
+            database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
+                                QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
+            estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
+            estornos::reversal::ReversalReportRun run;
+            QElapsedTimer t;
+            t.start();
+            nemra::db::Query &q = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
+            for (q.first(); !q.eof(); q.next())
+                ++rows;
+            statementSeconds = t.nsecsElapsed() / 1e9;
+        }
+
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("NEMRA_SETTINGS"));
         env.insert(QStringLiteral("NEMRA_DB_SERVER"), s.serverName(dbname));
@@ -122,6 +147,7 @@ int main(int argc, char **argv)
                     kEmpresa);
         std::printf("pages           %d\n", pages);
         std::printf("total s         %.3f   (connect, statement, pages, PDF)\n", endToEnd);
+        std::printf("statement s     %.3f   (%d rows, measured apart)\n", statementSeconds, rows);
         std::printf("pages/s         %.1f\n", pages / endToEnd);
         std::printf("pdf bytes       %lld\n", QFileInfo(pdf).size());
         std::printf("peak rss MB     %.1f\n", peak);
