@@ -337,9 +337,20 @@ void TestReportWindow::runOpensTheChosenQueryAndPrints()
     QCOMPARE(r->findChild<nemra::report::Label *>(c.mes)->caption().trimmed(), QStringLiteral("MARÇO"));
     QCOMPARE(r->findChild<nemra::report::Label *>(c.usuario)->caption(), m_user);
     QVERIFY(!r->findChild<nemra::report::Image *>(c.logo)->picture().isNull());
+    // A figure of the statement's own rows: the month's ICMS to reverse (analytic footer),
+    // the grand total of the last column (synthetic).
+    const std::vector<Row> rows = m_fx->run(detalhe == 0 ? 0 : 1, tipo, QStringLiteral("03"));
+    QVERIFY(!rows.empty());
+    double figure = num(rows.front(), "ICMS_ESTORNAR");
+    if (detalhe != 0) {
+        figure = 0;
+        for (const Row &row : rows)
+            figure += num(row, tipo == 0 ? "ICMS_ESTORNAR" : "CREDITO_APROPRIADO");
+    }
+    QVERIFY(figure != 0);
     const QString text = pdfText(pdf);
     for (const QString &expected : {title, QStringLiteral("10 - Matriz Teste"), QStringLiteral("MARÇO"),
-                                    QStringLiteral("2024"), m_user, QStringLiteral("Página 1 de 1")})
+                                    QStringLiteral("2024"), m_user, brl(figure), QStringLiteral("Página 1 de 1")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
 }
 
