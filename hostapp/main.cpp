@@ -5,6 +5,7 @@
 #include "batch/PrintCommand.h"
 #include "gui/DemoTour.h"
 #include "gui/GuiCommands.h"
+#include "gui/RefusalCommand.h"
 #include "common/HostCommand.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ const HostCommand kCommands[] = {
     {"", "nemra-host [options]                      main window", true, runMainWindow},
     {"report", "nemra-host [options] report [--modal|--modeless]   main window, report opened at start", true,
      runReport},
+    {"refusal", "nemra-host [options] refusal [--company N] [--findings N] [--error [--message TEXT]]   the server refuses the report; the module shows it", true, runRefusal},
     {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
     {"print", "nemra-host [options] print --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM --output FILE.pdf", true, runPrint, true},
     // Hidden (no usage line): tools/demo.sh drives the window with it under a virtual display.

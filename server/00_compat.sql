@@ -11,7 +11,8 @@
 -- type common to the results); NVL; TO_CHAR and TO_DATE with RR/RRRR and
 -- NLS_LANGUAGE=BRAZILIAN PORTUGUESE month names; TO_NUMBER; ADD_MONTHS; LAST_DAY;
 -- TRUNC(date[, fmt]); ROUND on floats (half away from zero on the decimal value);
--- date +/- number of days; and the comparison of a date with text, the text read through
+-- date +/- number of days; UPPER, LOWER and LIKE on numbers and dates (through their text);
+-- and the comparison of a date with text, the text read through
 -- the session's date format (nemra.nls_date_format, set by NEMRA.SET_NLS_PARAMETERS;
 -- Oracle's default 'DD-MON-RR' when unset). Where Oracle reads an empty string as null
 -- these do too.
@@ -477,6 +478,31 @@ BEGIN
 END
 $gen$;
 
+-- ------------------------------------------------------------------ UPPER, LOWER, LIKE on numbers and dates
+
+-- Oracle turns a number or a date given to UPPER, LOWER or LIKE into text first (TO_CHAR:
+-- numbers without trailing zeros, dates in the session's date format); the search windows
+-- write Upper("COL") LIKE '%x%' and "COL" LIKE 'x%' whatever the column's type. Numbers
+-- take numeric only (integers reach it by implicit cast; a double precision overload would
+-- make integers ambiguous and round bigints); text keeps PostgreSQL's own functions.
+CREATE OR REPLACE FUNCTION compat.upper(numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT pg_catalog.upper(compat.to_char($1)) $$;
+CREATE OR REPLACE FUNCTION compat.lower(numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT pg_catalog.lower(compat.to_char($1)) $$;
+CREATE OR REPLACE FUNCTION compat.upper(timestamp) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT pg_catalog.upper(compat.to_char($1)) $$;
+CREATE OR REPLACE FUNCTION compat.lower(timestamp) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT pg_catalog.lower(compat.to_char($1)) $$;
+
+CREATE OR REPLACE FUNCTION compat.numeric_like(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1) OPERATOR(pg_catalog.~~) $2 $$;
+CREATE OR REPLACE FUNCTION compat.numeric_not_like(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1) OPERATOR(pg_catalog.!~~) $2 $$;
+CREATE OR REPLACE FUNCTION compat.ts_like(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1) OPERATOR(pg_catalog.~~) $2 $$;
+CREATE OR REPLACE FUNCTION compat.ts_not_like(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT compat.to_char($1) OPERATOR(pg_catalog.!~~) $2 $$;
+
 -- ------------------------------------------------------------------ date compared with text
 
 -- A date compared with text reads the text through the session's date format, as Oracle
@@ -535,6 +561,11 @@ DECLARE
     ['<=', 'text', 'timestamp', 'compat.text_le_ts', '>=', '>',  'scalarlesel', 'scalarlejoinsel'],
     ['>',  'text', 'timestamp', 'compat.text_gt_ts', '<',  '<=', 'scalargtsel', 'scalargtjoinsel'],
     ['>=', 'text', 'timestamp', 'compat.text_ge_ts', '<=', '<',  'scalargesel', 'scalargejoinsel']];
+  likes text[][] := ARRAY[
+    ['~~',  'numeric', 'compat.numeric_like', '!~~'],
+    ['!~~', 'numeric', 'compat.numeric_not_like', '~~'],
+    ['~~',  'timestamp', 'compat.ts_like', '!~~'],
+    ['!~~', 'timestamp', 'compat.ts_not_like', '~~']];
   arith text[][] := ARRAY[
     ['+', 'timestamp', 'numeric', 'compat.date_plus_days'],
     ['+', 'numeric', 'timestamp', 'compat.days_plus_date'],
@@ -547,6 +578,15 @@ BEGIN
         'CREATE OPERATOR compat.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s, COMMUTATOR = OPERATOR(compat.%s), '
         'NEGATOR = OPERATOR(compat.%s), RESTRICT = %s, JOIN = %s)',
         ops[k][1], ops[k][2], ops[k][3], ops[k][4], ops[k][5], ops[k][6], ops[k][7], ops[k][8]);
+    END IF;
+  END LOOP;
+  -- x LIKE pattern: the text of x, then PostgreSQL's own LIKE (ESCAPE '' arrives folded
+  -- into the pattern as like_escape(pattern, '')).
+  FOR k IN 1 .. pg_catalog.array_length(likes, 1) LOOP
+    IF NOT compat.operator_defined(likes[k][1], likes[k][2], 'text') THEN
+      EXECUTE pg_catalog.format(
+        'CREATE OPERATOR compat.%s (LEFTARG = %s, RIGHTARG = text, FUNCTION = %s, NEGATOR = OPERATOR(compat.%s))',
+        likes[k][1], likes[k][2], likes[k][3], likes[k][4]);
     END IF;
   END LOOP;
   FOR k IN 1 .. pg_catalog.array_length(arith, 1) LOOP

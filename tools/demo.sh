@@ -2,8 +2,14 @@
 # Starts the host program on the demo database (called by ./run demo, with BUILD set, the
 # cluster up and NEMRA_SETTINGS exported). With a display it runs interactively. Without
 # one it runs the host under a virtual X server and leaves in $BUILD/demo/ what a user would
-# have seen: pictures of the report window and of the preview of each of the four reports,
-# and the four reports as PDF files. Each group of pictures or files is one function below.
+# have seen, one function below per group:
+#   window.png, preview-<report>.png   the report window, and each of the four reports in
+#                                      the preview (nemra-host demo-tour)
+#   <report>.pdf                       the four reports as PDF files (nemra-host print)
+#   inconsistencias.png                the server's online accounting refuses the report:
+#                                      the module's list of inconsistencies (nemra-host refusal)
+#   erro.png                           an ordinary error, translated by the server, in the
+#                                      module's error box (nemra-host refusal --error)
 set -Eeuo pipefail
 
 BUILD=${BUILD:?BUILD must name the build tree}
@@ -23,13 +29,23 @@ headless() {
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$HOST" "$@"
 }
 
+# One picture of the host program under the virtual X server; the command's own checks
+# (the refusal reached the module, nothing left in the session) decide the status.
+shoot() {
+  local shot=$1; shift
+  rm -f "$shot"
+  headless "$@" --screenshot "$shot"
+  [ -s "$shot" ] || { say "no screenshot was saved: $shot"; exit 1; }
+  say "screenshot: $shot"
+}
+
 # The report window, then each report in the preview, as a user opens them.
 demo_report_window() {
   say "report window and the four previews"
-  headless demo-tour --output-dir "$DEMO" --year "$DEMO_YEAR"
+  headless demo-tour --output-dir "$DEMO" --year "$DEMO_YEAR" "$@"
 }
 
-# The four reports as PDF files, made by the same layouts the window prints.
+# The four reports as PDF files, made by the same layouts and header the window prints.
 demo_report_pdfs() {
   say "the four reports as PDF files"
   local spec type detail name
@@ -38,12 +54,20 @@ demo_report_pdfs() {
               sintetico:credito:RB_RelatorioSinteticoEstornoCredito; do
     IFS=: read -r detail type name <<<"$spec"
     "$HOST" print --type "$type" --detail "$detail" --company "$DEMO_COMPANY" --year "$DEMO_YEAR" \
-      --month 00 --output "$DEMO/$name.pdf"
+      --month 00 --output "$DEMO/$name.pdf" "$@"
   done
 }
 
+# The module's error windows: the accounting refusal's list and an ordinary error.
+demo_error_windows() {
+  say "the module's error windows"
+  shoot "$DEMO/inconsistencias.png" refusal --findings 5 "$@"
+  shoot "$DEMO/erro.png" refusal --error "$@"
+}
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  say "starting nemra-host (Relatórios > Estornos de ICMS, or Ctrl+R, opens the report)"
+  say "starting nemra-host (Relatórios > Estornos de ICMS, or Ctrl+R, opens the report;" \
+      "Simulações makes the server refuse it)"
   exec "$HOST" "$@"
 fi
 
@@ -53,8 +77,9 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 rm -rf "$DEMO"
 mkdir -p "$DEMO"
 
-demo_report_window
-demo_report_pdfs
+demo_report_window "$@"
+demo_report_pdfs "$@"
+demo_error_windows "$@"
 
 say "saved in $DEMO:"
 (cd "$DEMO" && ls -1) | sed 's/^/[demo]   /' >&2

@@ -95,9 +95,15 @@ QString csvField(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
+        s = csvNumber(value.toDouble());
+        break;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        s = csvNumber(value.toDouble());
+        s = QString::number(value.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        s = QString::number(value.toULongLong());
         break;
     case QMetaType::QDateTime: {
         const QDateTime d = value.toDateTime();
@@ -135,7 +141,7 @@ void writeCsv(const nemra::db::Query &query, QIODevice &device)
         for (int c = 0; c < columns; ++c) {
             if (c)
                 line += QLatin1Char(',');
-            line += csvField(query.cellValue(r, c));
+            line += csvField(query.cellExactValue(r, c));  // numbers as the server sent them
         }
         chunk += line.toUtf8() + "\r\n";
         if (chunk.size() > (1 << 20)) {

@@ -6,9 +6,11 @@
 //
 // CSV: UTF-8, RFC 4180 (fields with a comma, a double quote or a line break are quoted,
 // quotes doubled, records end in CR LF), a header with the statement's column names in
-// order. Numbers with a dot and no grouping, rounded to at most 10 decimals and 15
-// significant digits (what a double holds reliably) with trailing zeros dropped, so a
-// server value of 175 never reads 175.00000000000003. Dates as dd/mm/yyyy, followed by
+// order. Numbers with a dot and no grouping: numeric and integer columns exactly as the
+// server sent them, without fraction zeros at the end (99902024010000016, 12345678901234.56,
+// 250 for 250.00); double-precision values rounded to at most 10 decimals and 15
+// significant digits (what a double holds reliably) with trailing zeros dropped, so 175
+// never reads 175.00000000000003. Dates as dd/mm/yyyy, followed by
 // hh:mm:ss when they carry a time. Nulls are empty fields.
 //
 // The file is written to a temporary file beside it and renamed on success, so a failed
@@ -51,6 +53,7 @@ ExportRequest parseExportArguments(const QStringList &arguments);
 QString serverStatement(const estornos::reversal::ReversalParameters &parameters);
 
 // One CSV field: the value in the export's text form, quoted when RFC 4180 requires it.
+// Integers are written whole, a text (an exact decimal, see Query::cellExactValue) as it is.
 QString csvField(const QVariant &value);
 // A number in the export's text form (see above).
 QString csvNumber(double value);

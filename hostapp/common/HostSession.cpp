@@ -2,6 +2,7 @@
 
 #include "data/ConnectSequence.h"
 
+#include "db/ConnectionParameters.h"
 #include "db/Database.h"
 #include "db/Engine.h"
 #include "db/Query.h"
@@ -39,8 +40,14 @@ QStringList HostSession::handOverLines() const
         const QString name = line.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
         if (name == QLatin1String("USER NAME") || name == QLatin1String("PASSWORD"))
             continue;
-        if (name == QLatin1String("SERVER NAME") && line.contains(QLatin1String("password"), Qt::CaseInsensitive))
+        if (name == QLatin1String("SERVER NAME")) {
+            // Read by libpq's parser: a password in any form (keyword, URI user:password@,
+            // URI ?password=) stays out; a string that cannot be read is not handed over.
+            const QString server = nemra::db::ConnectionParameters::withoutPassword(line.section(QLatin1Char('='), 1));
+            if (!server.isEmpty())
+                lines.append(QStringLiteral("SERVER NAME=") + server);
             continue;
+        }
         lines.append(line);
     }
     return lines;

@@ -27,8 +27,8 @@ public:
     // The host's parameter list for the engine's PostgreSQL driver.
     QStringList driverParams() const;
     // Lines handed to the module, in order: LANGUAGE, DEFAULT COMPANY, then the driver's
-    // lines without USER NAME and PASSWORD (and without a SERVER NAME that carries a
-    // password), so no password ever lands in a table.
+    // lines without USER NAME and PASSWORD, and SERVER NAME without a password in any form
+    // (db::ConnectionParameters::withoutPassword), so no password ever lands in a table.
     QStringList handOverLines() const;
 
     // Opens the connection and runs the connect sequence. Throws nemra::db::Error.

@@ -16,10 +16,9 @@ struct HostSettings : nemra::db::ConnectionSettings
     QString language = QStringLiteral("1");
     QString defaultCompany = QStringLiteral("1");
 
-    // Throws std::runtime_error when a named file cannot be read.
+    // Throws std::runtime_error when a named file cannot be read, nemra::db::Error when it
+    // has no [database] section.
     static HostSettings load(const QString &file = QString());
-    // "key=value" lines under [database] and [host]; keys without regard to case; the
-    // value is everything after the first '=', trimmed, one pair of surrounding double
-    // quotes removed; ';' and '#' start comment lines.
-    static HostSettings fromIni(const QByteArray &text);
+    // The [database] and [host] sections of INI text, in the syntax of db::iniSection.
+    static HostSettings fromIni(const QByteArray &text, const QString &fileName = QString());
 };

@@ -4,6 +4,7 @@
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 #include "gui/ModuleLoader.h"
+#include "gui/RefusalCommand.h"
 #include "gui/Screenshot.h"
 
 #include <QApplication>
@@ -16,18 +17,55 @@
 
 namespace {
 
-void report(const QString &message)
+// Waits for a visible top-level window named `name` (any window when empty: then after a
+// fixed moment), lets it paint, saves the picture and quits.
+void scheduleScreenshot(QWidget *owner, const QString &file, const QString &name, int &status)
+{
+    auto *poll = new QTimer(owner);
+    poll->setInterval(name.isEmpty() ? 1500 : 50);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, owner, [poll, file, name, waited, &status] {
+        *waited += poll->interval();
+        bool ready = name.isEmpty();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            ready = ready || (w->objectName() == name && w->isVisible());
+        if (!ready && *waited < 20000)
+            return;
+        poll->stop();
+        if (!ready) {
+            reportToConsole(QStringLiteral("the window %1 never showed").arg(name));
+            status = 1;
+        }
+        // A moment to paint before the picture.
+        QTimer::singleShot(name.isEmpty() ? 0 : 400, poll, [file, &status] {
+            if (saveScreenshot(file)) {
+                reportToConsole(QStringLiteral("screenshot saved to %1").arg(file));
+            } else {
+                reportToConsole(QStringLiteral("could not save the screenshot %1").arg(file));
+                status = 1;
+            }
+            // Ends the modal runs' loops as well as the main one.
+            QApplication::closeAllWindows();
+            QCoreApplication::exit(status);
+        });
+    });
+    poll->start();
+}
+
+} // namespace
+
+void reportToConsole(const QString &message)
 {
     QTextStream(stderr) << "nemra-host: " << message << Qt::endl;
 }
 
-// Connection, module, main window; optionally the report at start. With a screenshot file
-// the program saves the picture a moment after start and quits.
-int runHost(const HostOptions &options, std::optional<bool> reportModal)
+// Connection, module, main window; then the report or the command's start. With a
+// screenshot file the program saves the picture and quits.
+int runHost(const HostOptions &options, const HostRun &run)
 {
     const bool headless = !options.screenshotFile.isEmpty();
     auto fail = [&](const QString &message) {
-        report(message);
+        reportToConsole(message);
         if (!headless)
             QMessageBox::critical(nullptr, QStringLiteral("nemra-host"), message);
         return 1;
@@ -48,16 +86,21 @@ int runHost(const HostOptions &options, std::optional<bool> reportModal)
     }
 
     int status = 0;
+    int startStatus = 0;
     {
         HostMainWindow window(QStringLiteral("Usuário %1, empresa %2").arg(settings.user, settings.defaultCompany),
                               [&module] { module.openReport(true); });
+        HostContext context{settings, *session, module, window};
+        addRefusalMenu(context);
         window.show();
 
-        if (reportModal) {
-            const bool modal = *reportModal;
-            QTimer::singleShot(0, &window, [&, modal] {
+        if (run.reportModal || run.atStart) {
+            QTimer::singleShot(0, &window, [&] {
                 try {
-                    module.openReport(modal);
+                    if (run.atStart)
+                        startStatus = run.atStart(context);
+                    else
+                        module.openReport(*run.reportModal);
                 } catch (const std::exception &error) {
                     status = fail(QString::fromUtf8(error.what()));
                     if (headless)
@@ -65,42 +108,31 @@ int runHost(const HostOptions &options, std::optional<bool> reportModal)
                 }
             });
         }
-        if (headless) {
-            QTimer::singleShot(1500, &window, [&] {
-                if (saveScreenshot(options.screenshotFile)) {
-                    report(QStringLiteral("screenshot saved to %1").arg(options.screenshotFile));
-                } else {
-                    report(QStringLiteral("could not save the screenshot %1").arg(options.screenshotFile));
-                    status = 1;
-                }
-                // Ends a modal report's loop as well as the main one.
-                QApplication::closeAllWindows();
-                QCoreApplication::exit(status);
-            });
-        }
+        if (headless)
+            scheduleScreenshot(&window, options.screenshotFile, run.screenshotWindow, status);
         const int loop = QApplication::exec();
         if (status == 0)
             status = loop;
+        if (status == 0)
+            status = startStatus;
     }
 
     try {
         module.unload();
     } catch (const std::exception &error) {
-        report(QString::fromUtf8(error.what()));
+        reportToConsole(QString::fromUtf8(error.what()));
         status = status ? status : 1;
     }
     return status;
 }
 
-} // namespace
-
 int runMainWindow(const HostOptions &options, const QStringList &arguments)
 {
     if (!arguments.isEmpty()) {
-        report(QStringLiteral("unexpected argument %1").arg(arguments.first()));
+        reportToConsole(QStringLiteral("unexpected argument %1").arg(arguments.first()));
         return 2;
     }
-    return runHost(options, std::nullopt);
+    return runHost(options, HostRun{});
 }
 
 int runReport(const HostOptions &options, const QStringList &arguments)
@@ -112,9 +144,11 @@ int runReport(const HostOptions &options, const QStringList &arguments)
         } else if (a == QLatin1String("--modeless")) {
             modal = false;
         } else {
-            report(QStringLiteral("unexpected argument %1").arg(a));
+            reportToConsole(QStringLiteral("unexpected argument %1").arg(a));
             return 2;
         }
     }
-    return runHost(options, modal);
+    HostRun run;
+    run.reportModal = modal;
+    return runHost(options, run);
 }

@@ -31,10 +31,33 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
         }
     });
 
-    auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos."), this);
+    auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos.\n"
+                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro."),
+                             this);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(24);
     setCentralWidget(label);
     statusBar()->showMessage(status);
     resize(640, 360);
+}
+
+QAction *HostMainWindow::addSimulation(const QString &caption, const QString &name, std::function<void()> action)
+{
+    if (!m_simulations)
+        m_simulations = menuBar()->addMenu(QStringLiteral("&Simulações"));
+    QAction *entry = m_simulations->addAction(caption);
+    entry->setObjectName(name);
+    connect(entry, &QAction::triggered, this, [this, action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception &error) {
+            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+        }
+    });
+    return entry;
+}
+
+void HostMainWindow::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
 }

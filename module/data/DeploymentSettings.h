@@ -6,7 +6,9 @@
 
 struct DeploymentSettings : nemra::db::ConnectionSettings
 {
-    // The file (when NEMRA_SETTINGS names one), then the environment.
+    // The file (when NEMRA_SETTINGS names one), then the environment. A file that cannot be
+    // read or has no [database] section is reported as a warning and left out.
     static DeploymentSettings load();
-    static DeploymentSettings fromIni(const QByteArray &text);
+    // Throws nemra::db::Error when the text has no [database] section (naming `fileName`).
+    static DeploymentSettings fromIni(const QByteArray &text, const QString &fileName = QString());
 };

@@ -1,6 +1,8 @@
 #include "Connection.h"
 
 #include "Error.h"
+#include "ExactNumber.h"
+#include "ForwardCursor.h"
 #include "OracleTranslator.h"
 
 #include <QDate>
@@ -105,10 +107,17 @@ QVariant parseTimestamp(const char *text, int length)
     return QVariant(QDateTime(date, time));
 }
 
+bool isExactNumberType(Oid oid)
+{
+    return oid == Int8Oid || oid == Int2Oid || oid == Int4Oid || oid == OidOid || oid == NumericOid;
+}
+
 QVariant convertValue(FieldType type, Oid oid, const char *text, int length)
 {
     switch (type) {
     case FieldType::Float:
+        if (isExactNumberType(oid))
+            return ExactNumber::fromServerText(text, length);
         return QVariant(parseNumber(text, length));
     case FieldType::Boolean:
         return QVariant(text[0] == 't');
@@ -167,6 +176,11 @@ Connection::Connection(const ConnectionParameters::Pairs &parameters)
 
 Connection::~Connection()
 {
+    // Cursors still held by queries outlive their connection as closed ones.
+    for (ForwardCursor *cursor : std::as_const(m_cursors)) {
+        cursor->m_connection = nullptr;
+        cursor->m_open = false;
+    }
     if (m_conn)
         PQfinish(m_conn);
 }
@@ -233,32 +247,46 @@ ResultSet Connection::runOne(const QString &sql, const QList<QByteArray> &values
     const char *affected = PQcmdTuples(r);
     rs.rowsAffected = (affected && *affected) ? QByteArray(affected).toLongLong() : 0;
     if (rs.hasRows) {
-        const int columns = PQnfields(r), rows = PQntuples(r);
-        QVector<Oid> columnOids(columns);
-        for (int c = 0; c < columns; ++c) {
-            ResultSet::Column col;
-            col.name = columnName(QString::fromUtf8(PQfname(r, c)));
-            columnOids[c] = PQftype(r, c);
-            col.type = fieldType(columnOids[c]);
-            const int mod = PQfmod(r, c);
-            if ((columnOids[c] == VarcharOid || columnOids[c] == BpcharOid) && mod > 4)
-                col.size = mod - 4;
-            rs.columns.append(col);
-        }
-        rs.rows.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            QVector<QVariant> values(columns);
-            for (int c = 0; c < columns; ++c)
-                if (!PQgetisnull(r, row, c))
-                    values[c] = convertValue(rs.columns.at(c).type, columnOids[c], PQgetvalue(r, row, c),
-                                             PQgetlength(r, row, c));
-            rs.rows.append(values);
-        }
+        QVector<unsigned int> oids;
+        readColumns(r, rs.columns, oids);
+        readRows(r, rs.columns, oids, rs.rows);
         if (rs.rowsAffected == 0)
-            rs.rowsAffected = rows;
+            rs.rowsAffected = rs.rows.size();
     }
     PQclear(r);
     return rs;
+}
+
+void Connection::readColumns(const PGresult *r, QList<ResultSet::Column> &columns, QVector<unsigned int> &oids)
+{
+    const int count = PQnfields(r);
+    columns.clear();
+    oids.resize(count);
+    for (int c = 0; c < count; ++c) {
+        ResultSet::Column col;
+        col.name = columnName(QString::fromUtf8(PQfname(r, c)));
+        oids[c] = PQftype(r, c);
+        col.type = fieldType(oids[c]);
+        col.exact = col.type == FieldType::Float && isExactNumberType(oids[c]);
+        const int mod = PQfmod(r, c);
+        if ((oids[c] == VarcharOid || oids[c] == BpcharOid) && mod > 4)
+            col.size = mod - 4;
+        columns.append(col);
+    }
+}
+
+void Connection::readRows(const PGresult *r, const QList<ResultSet::Column> &columns, const QVector<unsigned int> &oids,
+                          QList<QVector<QVariant>> &rows)
+{
+    const int count = int(columns.size()), n = PQntuples(r);
+    rows.reserve(rows.size() + n);
+    for (int row = 0; row < n; ++row) {
+        QVector<QVariant> values(count);
+        for (int c = 0; c < count; ++c)
+            if (!PQgetisnull(r, row, c))
+                values[c] = convertValue(columns.at(c).type, oids.at(c), PQgetvalue(r, row, c), PQgetlength(r, row, c));
+        rows.append(values);
+    }
 }
 
 void Connection::runControl(const char *sql, const QString &statementForErrors)
@@ -271,7 +299,60 @@ void Connection::runControl(const char *sql, const QString &statementForErrors)
 
 ResultSet Connection::execute(const QString &postgresSql)
 {
+    settleCursors();
     return runOne(postgresSql, {}, {}, {}, postgresSql);
+}
+
+// Typed values for one statement, by bind name.
+void Connection::bindValues(const TranslatedStatement &s, const QList<Param> &values, const QString &statementForErrors,
+                            QList<QByteArray> &bytes, QList<bool> &nulls, QList<unsigned int> &types) const
+{
+    if (!s.fixedValues.isEmpty()) {
+        for (const QString &v : s.fixedValues) {
+            bytes.append(v.toUtf8());
+            nulls.append(false);
+            types.append(TextOid);
+        }
+        return;
+    }
+    for (const QString &name : s.bindNames) {
+        const Param *p = nullptr;
+        for (const Param &candidate : values)
+            if (candidate.name().compare(name, Qt::CaseInsensitive) == 0) {
+                p = &candidate;
+                break;
+            }
+        if (!p || p->type() == ParamType::Unknown)
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(name), QString(), statementForErrors);
+        switch (p->type()) {
+        case ParamType::Float: {
+            const double d = p->value().toDouble();
+            types.append(NumericOid);
+            if (std::isnan(d))
+                bytes.append("NaN");
+            else if (std::isinf(d))
+                bytes.append(d > 0 ? "Infinity" : "-Infinity");
+            else
+                bytes.append(QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1());
+            break;
+        }
+        case ParamType::String:
+            types.append(TextOid);
+            bytes.append(p->value().toString().toUtf8());
+            break;
+        case ParamType::Date: {
+            types.append(TimestampOid);
+            const QDateTime dt = p->value().toDateTime();
+            bytes.append(dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1() : QByteArray());
+            break;
+        }
+        case ParamType::Unknown:
+            break;
+        }
+        const bool isNull = p->isNull() || (p->type() == ParamType::String && p->value().toString().isEmpty()) ||
+                            (p->type() == ParamType::Date && !p->value().toDateTime().isValid());
+        nulls.append(isNull);
+    }
 }
 
 ResultSet Connection::execute(const Translation &translation, const QList<Param> &values,
@@ -281,57 +362,7 @@ ResultSet Connection::execute(const Translation &translation, const QList<Param>
         throw Error(translation.error, QStringLiteral("42601"), statementForErrors);
     if (!m_conn)
         throw Error(QStringLiteral("no connection to the server"), QStringLiteral("08003"), statementForErrors);
-
-    // Typed values for each statement, by bind name.
-    auto bind = [&](const TranslatedStatement &s, QList<QByteArray> &bytes, QList<bool> &nulls,
-                    QList<unsigned int> &types) {
-        if (!s.fixedValues.isEmpty()) {
-            for (const QString &v : s.fixedValues) {
-                bytes.append(v.toUtf8());
-                nulls.append(false);
-                types.append(TextOid);
-            }
-            return;
-        }
-        for (const QString &name : s.bindNames) {
-            const Param *p = nullptr;
-            for (const Param &candidate : values)
-                if (candidate.name().compare(name, Qt::CaseInsensitive) == 0) {
-                    p = &candidate;
-                    break;
-                }
-            if (!p || p->type() == ParamType::Unknown)
-                throw Error(QStringLiteral("No value for parameter '%1'").arg(name), QString(), statementForErrors);
-            switch (p->type()) {
-            case ParamType::Float: {
-                const double d = p->value().toDouble();
-                types.append(NumericOid);
-                if (std::isnan(d))
-                    bytes.append("NaN");
-                else if (std::isinf(d))
-                    bytes.append(d > 0 ? "Infinity" : "-Infinity");
-                else
-                    bytes.append(QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1());
-                break;
-            }
-            case ParamType::String:
-                types.append(TextOid);
-                bytes.append(p->value().toString().toUtf8());
-                break;
-            case ParamType::Date: {
-                types.append(TimestampOid);
-                const QDateTime dt = p->value().toDateTime();
-                bytes.append(dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1() : QByteArray());
-                break;
-            }
-            case ParamType::Unknown:
-                break;
-            }
-            const bool isNull = p->isNull() || (p->type() == ParamType::String && p->value().toString().isEmpty()) ||
-                                (p->type() == ParamType::Date && !p->value().toDateTime().isValid());
-            nulls.append(isNull);
-        }
-    };
+    settleCursors();
 
     QList<QList<QByteArray>> allBytes;
     QList<QList<bool>> allNulls;
@@ -340,7 +371,7 @@ ResultSet Connection::execute(const Translation &translation, const QList<Param>
         QList<QByteArray> b;
         QList<bool> n;
         QList<unsigned int> t;
-        bind(s, b, n, t);
+        bindValues(s, values, statementForErrors, b, n, t);
         allBytes.append(b);
         allNulls.append(n);
         allTypes.append(t);
@@ -370,6 +401,149 @@ ResultSet Connection::execute(const Translation &translation, const QList<Param>
             PQclear(r);
         }
         throw;
+    }
+}
+
+// ---------------------------------------------------------------- forward cursors
+
+std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &translation, const QList<Param> &values,
+                                                      const QString &statementForErrors, int firstBatch)
+{
+    if (!translation.error.isEmpty())
+        throw Error(translation.error, QStringLiteral("42601"), statementForErrors);
+    if (!m_conn)
+        throw Error(QStringLiteral("no connection to the server"), QStringLiteral("08003"), statementForErrors);
+    if (translation.secret || translation.transaction || translation.statements.size() != 1)
+        throw Error(QStringLiteral("A forward-only query reads the rows of one statement"), QString(),
+                    statementForErrors);
+    const TranslatedStatement &statement = translation.statements.first();
+    QList<QByteArray> bytes;
+    QList<bool> nulls;
+    QList<unsigned int> types;
+    bindValues(statement, values, statementForErrors, bytes, nulls, types);
+
+    switch (PQtransactionStatus(m_conn)) {
+    case PQTRANS_IDLE:
+        runControl("BEGIN", statementForErrors);
+        m_cursorTransaction = true;
+        break;
+    case PQTRANS_INTRANS:  // the cursors' own, or one someone else began: the cursor joins it
+        break;
+    default:
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            fail(nullptr, statementForErrors);
+        throw Error(QStringLiteral("current transaction is aborted, commands ignored until end of transaction block"),
+                    QStringLiteral("25P02"), statementForErrors);
+    }
+
+    const QByteArray name = "nemra_fwd_" + QByteArray::number(++m_cursorCount);
+    std::unique_ptr<ForwardCursor> cursor(new ForwardCursor(this, name, statementForErrors));
+    m_cursors.append(cursor.get());
+    try {
+        runOne(QString::fromLatin1("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ") + statement.sql, bytes,
+               nulls, types, statementForErrors);
+    } catch (const Error &e) {
+        cursor->m_open = false;
+        m_cursors.removeAll(cursor.get());
+        if (m_cursorTransaction)
+            abandonCursors(e);
+        throw;
+    }
+    cursor->m_firstRows = fetchCursor(cursor.get(), firstBatch);
+    cursor->m_haveFirstRows = true;
+    return cursor;
+}
+
+QList<QVector<QVariant>> Connection::fetchCursor(ForwardCursor *cursor, int count)
+{
+    QList<QVector<QVariant>> rows;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
+    PGresult *r = PQexec(m_conn, sql.constData());
+    try {
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail(r, cursor->m_statement);  // clears r
+    } catch (const Error &e) {
+        cursor->m_open = false;
+        m_cursors.removeAll(cursor);
+        if (PQstatus(m_conn) != CONNECTION_OK || m_cursorTransaction) {
+            abandonCursors(e);
+        } else {
+            // Outside a transaction of ours only this statement failed; the cursor may
+            // still exist on the server.
+            PQclear(PQexec(m_conn, QByteArray("CLOSE " + cursor->m_name).constData()));
+        }
+        throw;
+    }
+    if (cursor->m_columns.isEmpty())
+        readColumns(r, cursor->m_columns, cursor->m_oids);
+    readRows(r, cursor->m_columns, cursor->m_oids, rows);
+    PQclear(r);
+    if (rows.size() < qMax(1, count)) {
+        cursor->m_atEnd = true;
+        closeCursor(cursor);
+    }
+    return rows;
+}
+
+void Connection::closeCursor(ForwardCursor *cursor) noexcept
+{
+    if (!cursor->m_open)
+        return;
+    cursor->m_open = false;
+    m_cursors.removeAll(cursor);
+    const bool alive = m_conn && PQstatus(m_conn) == CONNECTION_OK;
+    if (alive)
+        PQclear(PQexec(m_conn, QByteArray("CLOSE " + cursor->m_name).constData()));
+    if (m_cursorTransaction && m_cursors.isEmpty()) {
+        m_cursorTransaction = false;
+        if (alive) {
+            PQclear(PQexec(m_conn, "COMMIT"));  // it held nothing but the cursors
+            if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                PQclear(PQexec(m_conn, "ROLLBACK"));
+        }
+    }
+}
+
+void Connection::settleCursors()
+{
+    if (!m_cursorTransaction || !m_conn)
+        return;
+    m_cursorTransaction = false;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    // Committing keeps the WITH HOLD cursors: the server computes their remaining rows now,
+    // so an error of theirs (a failing row, a timeout) comes here. It belongs to them, not
+    // to the statement about to run.
+    PGresult *r = PQexec(m_conn, "COMMIT");
+    if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+        PQclear(r);
+        return;
+    }
+    QString message = r ? resultField(r, PG_DIAG_MESSAGE_PRIMARY) : QString();
+    QString state = r ? resultField(r, PG_DIAG_SQLSTATE) : QString();
+    PQclear(r);
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQstatus(m_conn) == CONNECTION_OK)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    const QList<ForwardCursor *> cursors = m_cursors;
+    m_cursors.clear();
+    for (ForwardCursor *cursor : cursors) {
+        cursor->m_open = false;
+        cursor->m_failure = Error(message, state, cursor->m_statement);
+    }
+}
+
+void Connection::abandonCursors(const Error &error)
+{
+    if (m_cursorTransaction && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    m_cursorTransaction = false;
+    const QList<ForwardCursor *> cursors = m_cursors;
+    m_cursors.clear();
+    for (ForwardCursor *cursor : cursors) {
+        cursor->m_open = false;
+        cursor->m_failure = Error(error.message(), error.sqlState(), cursor->m_statement);
     }
 }
 

@@ -5,19 +5,26 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
+
+#include <memory>
 
 struct pg_conn;
 struct pg_result;
 
 namespace nemra::db {
 
+class ForwardCursor;
+class Error;
 struct Translation;
+struct TranslatedStatement;
 
 // One libpq connection. Runs translated statements with typed parameters:
 // Float -> numeric (OID 1700), String -> text (25, an empty text is sent as null, as
 // Oracle reads it), Date -> timestamp (1114). A single statement runs in autocommit (a
 // procedure may COMMIT inside); the statements of a block run in one transaction, rolled
 // back on error. Errors leave the connection usable; a lost connection gives an Error.
+// Result columns of exact numeric types keep their values exactly (ExactNumber).
 class Connection
 {
 public:
@@ -35,6 +42,12 @@ public:
     // Plain statement without parameters (engine housekeeping and tests).
     ResultSet execute(const QString &postgresSql);
 
+    // Opens a server-side cursor over the rows of a translation of one statement and reads
+    // its first `firstBatch` rows (see ForwardCursor). Throws Error: the server's, or the
+    // engine's own when the text is not one statement (a block, SET ROLE).
+    std::unique_ptr<ForwardCursor> openCursor(const Translation &translation, const QList<Param> &values,
+                                              const QString &statementForErrors, int firstBatch);
+
     bool isAlive() const;
     int backendPid() const;
     pg_conn *raw() const { return m_conn; }
@@ -44,12 +57,29 @@ public:
     static QString columnName(const QString &postgresName);
 
 private:
+    friend class ForwardCursor;
+    void bindValues(const TranslatedStatement &statement, const QList<Param> &values,
+                    const QString &statementForErrors, QList<QByteArray> &bytes, QList<bool> &nulls,
+                    QList<unsigned int> &types) const;
+    static void readColumns(const pg_result *result, QList<ResultSet::Column> &columns, QVector<unsigned int> &oids);
+    static void readRows(const pg_result *result, const QList<ResultSet::Column> &columns,
+                         const QVector<unsigned int> &oids, QList<QVector<QVariant>> &rows);
+    // Before any other statement: commits the cursors' transaction (they keep their rows).
+    void settleCursors();
+    // After an error inside the cursors' transaction: rolls it back; every open cursor
+    // fails with `error`.
+    void abandonCursors(const Error &error);
+    QList<QVector<QVariant>> fetchCursor(ForwardCursor *cursor, int count);
+    void closeCursor(ForwardCursor *cursor) noexcept;
     ResultSet runOne(const QString &sql, const QList<QByteArray> &values, const QList<bool> &nulls,
                      const QList<unsigned int> &types, const QString &statementForErrors);
     void runControl(const char *sql, const QString &statementForErrors);
     [[noreturn]] void fail(pg_result *result, const QString &statementForErrors);
 
     pg_conn *m_conn = nullptr;
+    QList<ForwardCursor *> m_cursors;  // open on the server
+    bool m_cursorTransaction = false;  // a transaction this connection began for its cursors
+    quint64 m_cursorCount = 0;
 };
 
 } // namespace nemra::db

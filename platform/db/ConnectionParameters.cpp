@@ -17,6 +17,62 @@ QString ConnectionParameters::lineValue(const QStringList &lines, const QString 
     return QString();
 }
 
+bool ConnectionParameters::isConnectionString(const QString &serverName)
+{
+    const QString s = serverName.trimmed();
+    return s.contains(QLatin1Char('=')) || s.startsWith(QLatin1String("postgres://")) ||
+           s.startsWith(QLatin1String("postgresql://"));
+}
+
+namespace {
+
+bool isSecret(const char *keyword)
+{
+    return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0;
+}
+
+// A value as libpq's keyword=value syntax reads it: quoted when empty or holding a blank,
+// an equals sign, a quote or a backslash.
+QString conninfoValue(const QString &value)
+{
+    bool plain = !value.isEmpty();
+    for (const QChar c : value)
+        plain = plain && !c.isSpace() && c != QLatin1Char('=') && c != QLatin1Char('\'') && c != QLatin1Char('\\');
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString ConnectionParameters::withoutPassword(const QString &serverName)
+{
+    if (!isConnectionString(serverName))
+        return serverName;
+    char *err = nullptr;
+    PQconninfoOption *opts = PQconninfoParse(serverName.trimmed().toUtf8().constData(), &err);
+    if (!opts) {
+        PQfreemem(err);
+        return QString();
+    }
+    bool hadSecret = false;
+    QStringList pairs;
+    for (PQconninfoOption *o = opts; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (isSecret(o->keyword)) {
+            hadSecret = true;
+            continue;
+        }
+        pairs << QString::fromUtf8(o->keyword) + QLatin1Char('=') + conninfoValue(QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(opts);
+    return hadSecret ? pairs.join(QLatin1Char(' ')) : serverName;
+}
+
 QString ConnectionParameters::sessionOptions()
 {
     return QStringLiteral("-c search_path=compat,pg_catalog,public -c DateStyle=ISO,DMY "
@@ -37,9 +93,7 @@ ConnectionParameters::Pairs ConnectionParameters::fromLines(const QStringList &l
 
     const QString server = lineValue(lines, QStringLiteral("SERVER NAME")).trimmed();
     if (!server.isEmpty()) {
-        const bool conninfo = server.contains(QLatin1Char('=')) || server.startsWith(QLatin1String("postgres://")) ||
-                              server.startsWith(QLatin1String("postgresql://"));
-        if (conninfo) {
+        if (isConnectionString(server)) {
             char *err = nullptr;
             PQconninfoOption *opts = PQconninfoParse(server.toUtf8().constData(), &err);
             if (!opts) {

@@ -13,7 +13,8 @@ using Handle = quint32;
 enum class ParamType { Unknown, Float, String, Date };
 
 // The type of a result column as the module sees it. Numbers of every kind are Float
-// (read as double), text of every kind String, timestamps and dates DateTime, bytea Blob.
+// (read as double; numeric and integer columns also keep their exact value, see Field),
+// text of every kind String, timestamps and dates DateTime, bytea Blob.
 enum class FieldType { Unknown, String, Float, DateTime, Blob, Boolean };
 
 } // namespace nemra::db

@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "Error.h"
+#include "ExactNumber.h"
 #include "Query.h"
 
 #include <QLocale>
@@ -46,14 +47,30 @@ QDateTime parseDateTime(const QString &text, bool *ok)
 
 } // namespace
 
-Field::Field(Query *query, int index, const QString &name, FieldType type, int size)
-    : m_query(query), m_index(index), m_name(name), m_type(type), m_size(size)
+Field::Field(Query *query, int index, const QString &name, FieldType type, int size, bool exact)
+    : m_query(query), m_index(index), m_name(name), m_type(type), m_size(size), m_exact(exact)
 {
 }
 
 QVariant Field::value() const
 {
-    return m_query->currentValue(m_index);
+    return m_query->publicValue(m_index, m_query->currentValue(m_index));
+}
+
+QVariant Field::exactValue() const
+{
+    const QVariant held = m_query->currentValue(m_index);
+    if (m_type != FieldType::Float || held.isNull())
+        return value();
+    return m_exact ? ExactNumber::toExactValue(held) : QVariant(ExactNumber::toDouble(held));
+}
+
+QString Field::asExactText() const
+{
+    const QVariant held = m_query->currentValue(m_index);
+    if (m_type != FieldType::Float)
+        return asString();
+    return ExactNumber::toText(held);
 }
 
 bool Field::isNull() const
@@ -84,6 +101,20 @@ int Field::asInteger() const
 
 QString Field::asString() const
 {
+    if (m_exact) {
+        // A whole number with all its digits (an id of 17 digits); fractions as any double.
+        const QVariant exact = ExactNumber::toExactValue(m_query->currentValue(m_index));
+        if (exact.typeId() == QMetaType::LongLong)
+            return QString::number(exact.toLongLong());
+        if (exact.typeId() == QMetaType::QString) {  // beyond 64 bits: whole when all digits
+            const QString text = exact.toString();
+            bool whole = !text.isEmpty();
+            for (qsizetype k = text.startsWith(QLatin1Char('-')) ? 1 : 0; k < text.size(); ++k)
+                whole = whole && text.at(k).isDigit();
+            if (whole)
+                return text;
+        }
+    }
     return toText(value());
 }
 

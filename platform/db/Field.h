@@ -17,16 +17,24 @@ class Query;
 // Blob as QByteArray, Boolean as bool. With no current row every field is null. Reading a
 // null gives 0, an empty text or an invalid QDateTime. Conversions between the types follow
 // the module's regional settings (QLocale()), e.g. a Float read as text gives "2,5" in pt_BR.
+//
+// Exact numbers: a Float field of an exact server type (numeric, integers; isExact()) keeps
+// the server's value exactly, even where no double can hold it (a numeric(18) id such as
+// 99902024010000016). value() and asFloat() still give the nearest double for arithmetic;
+// exactValue() and asExactText() give the exact value; asString() shows a whole number
+// with all its digits, and a fraction as it shows any double.
 class Field
 {
 public:
-    Field(Query *query, int index, const QString &name, FieldType type, int size);
+    Field(Query *query, int index, const QString &name, FieldType type, int size, bool exact = false);
 
     const QString &name() const { return m_name; }
     FieldType type() const { return m_type; }
     // Declared length of a character column (varchar(n)), else 0.
     int size() const { return m_size; }
     int index() const { return m_index; }
+    // A Float field whose values are exact (see above).
+    bool isExact() const { return m_exact; }
 
     bool isNull() const;
     QVariant value() const;
@@ -34,6 +42,14 @@ public:
     // Float rounded to the nearest integer (ties to even).
     int asInteger() const;
     QString asString() const;
+    // The exact value: for an exact number a qlonglong when it is whole and fits in 64 bits,
+    // else its decimal text (QString, C locale, no fraction zeros at the end); for a
+    // double-precision number the double; for other types value().
+    QVariant exactValue() const;
+    // The exact value as text in the C locale ('.' decimal point, no grouping): the exact
+    // decimal of an exact number ("99902024010000016", "4752.02"), the shortest decimal that
+    // reads back as the double of any other number, asString() for other types; empty for null.
+    QString asExactText() const;
     QDateTime asDateTime() const;
     // Days since 30/12/1899 with the time of day as the fraction; 0 when null.
     double asDays() const;
@@ -61,6 +77,7 @@ private:
     QString m_name;
     FieldType m_type;
     int m_size;
+    bool m_exact;
 };
 
 } // namespace nemra::db

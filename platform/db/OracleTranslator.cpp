@@ -2,6 +2,7 @@
 
 #include "SqlTokenizer.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -62,12 +63,15 @@ QString postgresName(const SqlToken &t)
 struct Binds
 {
     QStringList names;
+    QHash<QString, int> numbers;  // case-folded name -> number (a text may hold thousands of binds)
     int number(const QString &name)
     {
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i + 1;
+        const QString key = name.toCaseFolded();
+        const auto it = numbers.constFind(key);
+        if (it != numbers.constEnd())
+            return it.value();
         names.append(name);
+        numbers.insert(key, int(names.size()));
         return int(names.size());
     }
 };
@@ -86,6 +90,11 @@ public:
         match.fill(-1, n);
         clause.resize(n);
         scopeHasSelect.resize(n);
+        nextSigAt.fill(-1, n);
+        prevSigAt.fill(-1, n + 1);
+        scopeOpen.fill(-1, n);
+        fromOrSelectBefore.fill(-1, n);
+        expressionStop.fill(n, n);
         for (int i = 0; i < n; ++i)
             out[i] = t.at(i).text;
         analyse();
@@ -97,6 +106,8 @@ public:
         deleteWithoutFrom();
         packageNames();
         trimCalls();
+        rowids();
+        likeEscapes();
         subqueryAliases();
         connectByLevel();
         QString s;
@@ -106,20 +117,10 @@ public:
     }
 
 private:
-    int nextSig(int i) const
-    {
-        for (int k = i + 1; k < t.size(); ++k)
-            if (t.at(k).isSignificant())
-                return k;
-        return -1;
-    }
-    int prevSig(int i) const
-    {
-        for (int k = i - 1; k >= 0; --k)
-            if (t.at(k).isSignificant())
-                return k;
-        return -1;
-    }
+    // Every lookup below is a table built once in analyse(): a text of a megabyte must
+    // translate in time proportional to its length.
+    int nextSig(int i) const { return i < 0 ? firstSignificant : nextSigAt.at(i); }
+    int prevSig(int i) const { return prevSigAt.at(i); }
     bool sigIsPunct(int i, char c) const { return i >= 0 && t.at(i).isPunct(c); }
     bool sigIsWord(int i, const char *w) const { return i >= 0 && t.at(i).isWord(QLatin1String(w)); }
     void blank(int from, int to)
@@ -131,19 +132,22 @@ private:
         }
     }
 
-    // Parenthesis depth and matching, and the clause (SELECT, FROM, WHERE, ...) each token
-    // lies in, per parenthesis level.
+    // Parenthesis depth and matching, the clause (SELECT, FROM, WHERE, ...) each token lies
+    // in, per parenthesis level, and the tables the rewrites look things up in.
     void analyse()
     {
-        struct Scope { QString clause; bool hasSelect = false; int open = -1; };
+        struct Scope { QString clause; bool hasSelect = false; int open = -1; int fromOrSelect = -1; };
         QVector<Scope> stack{Scope{}};
-        for (int i = 0; i < t.size(); ++i) {
+        const int n = int(t.size());
+        for (int i = 0; i < n; ++i) {
             const SqlToken &tok = t.at(i);
             if (tok.isPunct('(')) {
                 depth[i] = int(stack.size()) - 1;
                 clause[i] = stack.last().clause;
                 scopeHasSelect[i] = stack.last().hasSelect;
-                stack.append(Scope{QString(), false, i});
+                scopeOpen[i] = stack.last().open;
+                fromOrSelectBefore[i] = stack.last().fromOrSelect;
+                stack.append(Scope{QString(), false, i, -1});
                 continue;
             }
             if (tok.isPunct(')')) {
@@ -156,9 +160,12 @@ private:
                 depth[i] = int(stack.size()) - 1;
                 clause[i] = stack.last().clause;
                 scopeHasSelect[i] = stack.last().hasSelect;
+                scopeOpen[i] = stack.last().open;
+                fromOrSelectBefore[i] = stack.last().fromOrSelect;
                 continue;
             }
             Scope &top = stack.last();
+            fromOrSelectBefore[i] = top.fromOrSelect;
             if (tok.kind == SqlToken::Word) {
                 if (oneOf(tok, {"SELECT", "DELETE", "UPDATE", "INSERT"}))
                     top.hasSelect = true;
@@ -168,20 +175,74 @@ private:
                     top.clause = tok.text.toUpper();
                 else if (tok.isWord(QLatin1String("JOIN")))
                     top.clause = QStringLiteral("FROM");
+                if (oneOf(tok, {"FROM", "SELECT"}))
+                    top.fromOrSelect = i;
+                if (oneOf(tok, {"OFFSET", "LIMIT", "FETCH"}) && top.open >= 0)
+                    limitedScopes.insert(top.open);
             } else if (tok.isPunct(',') && top.clause == QLatin1String("ON")) {
                 top.clause = QStringLiteral("FROM");
             }
             depth[i] = int(stack.size()) - 1;
             clause[i] = top.clause;
             scopeHasSelect[i] = top.hasSelect;
+            scopeOpen[i] = top.open;
+        }
+
+        int next = -1;
+        for (int i = n - 1; i >= 0; --i) {
+            nextSigAt[i] = next;
+            if (t.at(i).isSignificant())
+                next = i;
+        }
+        firstSignificant = next;
+        int prev = -1;
+        for (int i = 0; i <= n; ++i) {
+            prevSigAt[i] = prev;
+            if (i < n && t.at(i).isSignificant())
+                prev = i;
+        }
+
+        // Where an expression that starts at a token ends (see connectByLevel): the first
+        // token at or after it that closes its parenthesis level, or ends the clause at that
+        // level. Built from the right, one "nearest stop" per level.
+        int levels = 0;
+        for (int i = 0; i < n; ++i)
+            levels = qMax(levels, depth.at(i) + 2);
+        QVector<int> nearest(levels + 1, n);
+        auto slot = [&nearest](int level) -> int & { return nearest[level]; };
+        for (int i = n - 1; i >= 0; --i) {
+            const SqlToken &tok = t.at(i);
+            const int d = depth.at(i);
+            if (tok.isPunct(')') && match.at(i) >= 0) {
+                expressionStop[i] = slot(d);
+                slot(d + 1) = i;  // the tokens inside end here
+                continue;
+            }
+            if (tok.isPunct('(') && match.at(i) >= 0) {
+                slot(d + 1) = n;
+                expressionStop[i] = slot(d);
+                continue;
+            }
+            if (tok.isPunct('(')) {  // never closed: its content runs to the end
+                slot(d + 1) = n;
+                expressionStop[i] = slot(d);
+                continue;
+            }
+            if (tok.isSignificant() &&
+                (tok.isPunct(';') || oneOf(tok, {"ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+                                                 "START", "WHERE", "FETCH", "FOR", "AND", "OR", "MODEL"})))
+                slot(d) = i;
+            expressionStop[i] = slot(d);
         }
     }
 
     // A token standing alone as an item of a select list (optionally followed by an alias).
-    bool isSelectItem(int i, bool aliasAllowed = false) const
+    bool isSelectItem(int i, bool aliasAllowed = false) const { return isSelectItem(i, i, aliasAllowed); }
+    // The same for the tokens first..last.
+    bool isSelectItem(int first, int last, bool aliasAllowed) const
     {
-        const int p = prevSig(i);
-        int n = nextSig(i);
+        const int p = prevSig(first);
+        int n = nextSig(last);
         const bool startsItem = p >= 0 && (oneOf(t.at(p), {"SELECT", "DISTINCT", "UNIQUE", "ALL"}) ||
                                            (t.at(p).isPunct(',') && clause.at(p) == QLatin1String("SELECT")));
         if (aliasAllowed && n >= 0 &&
@@ -270,7 +331,7 @@ private:
             if (k < 0 || !isName(t.at(k)))
                 continue;
             const int after = nextSig(k);
-            if (sigIsPunct(after, '.'))
+            if (sigIsPunct(after, '.') || t.at(k).isWord(QLatin1String("ROWID")))
                 continue;
             const bool quoted = t.at(j).kind == SqlToken::QuotedName || t.at(k).kind == SqlToken::QuotedName;
             out[j] = quoted ? quoteName(postgresName(t.at(j)) + QLatin1String("__") + postgresName(t.at(k)))
@@ -292,6 +353,94 @@ private:
                 continue;
             pre[i] = QStringLiteral("NULLIF(") + pre[i];
             post[match.at(open)] += QStringLiteral(", '')");
+        }
+    }
+
+    // ROWID (also qualified, t.ROWID): the row's physical address as text. It names the row
+    // until the row is updated (or the table rewritten); PostgreSQL has it for tables, not
+    // for views. Selected alone it keeps the column name ROWID.
+    void rowids()
+    {
+        for (int i = 0; i < t.size(); ++i) {
+            if (!t.at(i).isWord(QLatin1String("ROWID")) || sigIsPunct(nextSig(i), '('))
+                continue;
+            int start = i;
+            while (sigIsPunct(prevSig(start), '.')) {
+                const int q = prevSig(prevSig(start));
+                if (q < 0 || !isName(t.at(q)))
+                    break;
+                start = q;
+            }
+            if (sigIsPunct(prevSig(start), '.'))
+                continue;
+            const int p = prevSig(start);
+            if (p >= 0 && isAliasPosition(p))
+                continue;  // a column alias named ROWID
+            if (start == i) {
+                out[i] = QStringLiteral("CAST(ctid AS text)");
+            } else {
+                pre[start] = QStringLiteral("CAST(") + pre[start];
+                out[i] = QStringLiteral("ctid AS text)");
+            }
+            if (isSelectItem(start, i, false))
+                post[i] += QStringLiteral(" AS rowid");
+        }
+    }
+
+    // Whether a name right after token p would be an alias of what p ends.
+    bool isAliasPosition(int p) const
+    {
+        const SqlToken &tok = t.at(p);
+        if (tok.isWord(QLatin1String("AS")) || tok.isPunct(')') || tok.kind == SqlToken::String ||
+            tok.kind == SqlToken::Number || tok.kind == SqlToken::QuotedName || tok.kind == SqlToken::Bind)
+            return true;
+        return tok.kind == SqlToken::Word &&
+               !oneOf(tok, {"SELECT", "DISTINCT", "UNIQUE", "ALL", "WHERE", "AND", "OR", "NOT", "BY", "ON", "WHEN",
+                            "THEN", "ELSE", "HAVING", "SET", "RETURNING", "IN", "IS", "LIKE", "BETWEEN", "CASE",
+                            "PRIOR", "INTO", "VALUES", "USING", "EXISTS", "ANY", "SOME"});
+    }
+
+    // The last token of one operand starting at k: a literal, a bind, a (qualified) name, a
+    // call or a parenthesised expression; -1 for anything else.
+    int operandEnd(int k) const
+    {
+        if (k < 0)
+            return -1;
+        const SqlToken &tok = t.at(k);
+        if (tok.isPunct('('))
+            return match.at(k);
+        if (tok.kind == SqlToken::String || tok.kind == SqlToken::Bind || tok.kind == SqlToken::Number)
+            return k;
+        if (!isName(tok) || oneOf(tok, {"CASE", "SELECT", "NOT", "PRIOR", "DISTINCT"}))
+            return -1;
+        int e = k;
+        while (sigIsPunct(nextSig(e), '.') && nextSig(nextSig(e)) >= 0 && isName(t.at(nextSig(nextSig(e)))))
+            e = nextSig(nextSig(e));
+        if (sigIsPunct(nextSig(e), '('))
+            return match.at(nextSig(e));
+        return e;
+    }
+
+    // Oracle's LIKE has no escape character unless ESCAPE names one; PostgreSQL's is the
+    // backslash. A pattern of literals, binds, names and calls joined by || gets ESCAPE ''
+    // (a typed backslash then matches itself, and one at the end is no error).
+    void likeEscapes()
+    {
+        for (int i = 0; i < t.size(); ++i) {
+            if (!t.at(i).isWord(QLatin1String("LIKE")))
+                continue;
+            int e = operandEnd(nextSig(i));
+            while (e >= 0 && nextSig(e) >= 0 && t.at(nextSig(e)).isOperator(QLatin1String("||")))
+                e = operandEnd(nextSig(nextSig(e)));
+            if (e < 0)
+                continue;
+            const int n = nextSig(e);
+            const bool ends = n < 0 || (t.at(n).kind == SqlToken::Word && !t.at(n).isWord(QLatin1String("ESCAPE"))) ||
+                              t.at(n).kind == SqlToken::QuotedName ||
+                              t.at(n).isPunct(')') || t.at(n).isPunct(',') || t.at(n).isPunct(';') ||
+                              isComparison(t.at(n));
+            if (ends)
+                post[e] += QStringLiteral(" ESCAPE ''");
         }
     }
 
@@ -340,41 +489,16 @@ private:
             const int e0 = nextSig(op);
             if (e0 < 0)
                 continue;
-            int e1 = -1, stop = int(t.size());
-            for (int k = e0; k < t.size(); ++k) {
-                const SqlToken &tok = t.at(k);
-                if (tok.isPunct(')') && depth.at(k) < d) {
-                    stop = k;
-                    break;
-                }
-                if (depth.at(k) == d && tok.isSignificant() &&
-                    (tok.isPunct(';') || oneOf(tok, {"ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "MINUS",
-                                                     "EXCEPT", "START", "WHERE", "FETCH", "FOR", "AND", "OR",
-                                                     "MODEL"}))) {
-                    stop = k;
-                    break;
-                }
-                if (tok.isSignificant())
-                    e1 = k;
-            }
+            const int stop = (t.at(e0).isPunct(')') && depth.at(e0) < d) ? e0 : expressionStop.at(e0);
+            const int e1 = prevSig(stop);
             if (e1 < e0)
                 continue;
             if (stop < t.size() && oneOf(t.at(stop), {"AND", "OR", "START"}))
                 continue;  // a hierarchy condition of another form: not ours to rewrite
             // The FROM of the same query level and its single table reference.
-            int from = -1;
-            for (int k = i - 1; k >= 0; --k) {
-                if (depth.at(k) < d)
-                    break;
-                if (depth.at(k) != d)
-                    continue;
-                if (t.at(k).isWord(QLatin1String("FROM"))) {
-                    from = k;
-                    break;
-                }
-                if (t.at(k).isWord(QLatin1String("SELECT")))
-                    break;
-            }
+            int from = fromOrSelectBefore.at(i);
+            if (from >= 0 && !t.at(from).isWord(QLatin1String("FROM")))
+                from = -1;
             if (from < 0)
                 continue;
             int r = nextSig(from);
@@ -417,18 +541,11 @@ private:
     {
         if (d == 0)
             return;
-        int open = -1;
-        for (int k = connectIndex - 1; k >= 0; --k)
-            if (t.at(k).isPunct('(') && depth.at(k) == d - 1 && match.at(k) > connectIndex) {
-                open = k;
-                break;
-            }
-        if (open < 0)
+        const int open = scopeOpen.at(connectIndex);
+        if (open < 0 || match.at(open) < 0 || limitedScopes.contains(open) || fenced.contains(open))
             return;
+        fenced.insert(open);
         const int close = match.at(open);
-        for (int k = open + 1; k < close; ++k)
-            if (depth.at(k) == d && oneOf(t.at(k), {"OFFSET", "LIMIT", "FETCH"}))
-                return;
         pre[close] = QStringLiteral(" OFFSET 0") + pre[close];
     }
 
@@ -437,6 +554,13 @@ private:
     QVector<int> depth, match;
     QVector<QString> clause;
     QVector<bool> scopeHasSelect;
+    QVector<int> nextSigAt, prevSigAt;   // next / previous significant token, -1 when none
+    int firstSignificant = -1;
+    QVector<int> scopeOpen;               // the '(' whose level a token lies in, -1 at the top
+    QVector<int> fromOrSelectBefore;      // the last FROM or SELECT before a token on its level
+    QVector<int> expressionStop;          // see analyse()
+    QSet<int> limitedScopes;              // '(' of levels with OFFSET, LIMIT or FETCH
+    QSet<int> fenced;
 };
 
 int firstSig(const Tokens &t, int from = 0)
@@ -566,11 +690,13 @@ void translateSetRole(const QString &source, const Tokens &t, int setIndex, Tran
         result.error = QStringLiteral("invalid SET ROLE statement");
         return;
     }
-    QString password = source.mid(byEnd).trimmed();
-    while (password.endsWith(QLatin1Char(';')))
-        password = password.chopped(1).trimmed();
-    if (password.size() >= 2 && password.startsWith(QLatin1Char('"')) && password.endsWith(QLatin1Char('"')))
-        password = password.mid(1, password.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    // The statement is the text "... IDENTIFIED BY " followed by the deployment's role
+    // password as it is: everything after the one separating blank is the password, quotes,
+    // semicolons and blanks included.
+    int start = byEnd;
+    if (start < source.size() && source.at(start).isSpace())
+        ++start;
+    const QString password = source.mid(start);
     const SqlToken &role = t.at(roleIndex);
     const QString oracleRole = role.kind == SqlToken::QuotedName ? role.quotedContent() : role.text.toUpper();
 

@@ -47,11 +47,19 @@ struct Translation
 //  '' beside a comparison, or as  NULL (Oracle reads the empty string as null)
 //  a select-list item
 //  ^=                             <>
+//  ROWID, t.ROWID                 CAST(ctid AS text), CAST(t.ctid AS text) (alone in a select
+//                                 list: AS rowid); the row's address, stable until the row
+//                                 is updated or its table rewritten; tables only, not views
+//  x LIKE pattern                 x LIKE pattern ESCAPE '' (Oracle has no default escape
+//                                 character); patterns of literals, binds, names and calls
+//                                 joined by ||, without an ESCAPE of their own
 //  a nested "/*" inside a comment "/ *" (PostgreSQL nests comments, Oracle does not)
 //  BEGIN s1; s2; END;             one statement per part; a bare routine call becomes CALL
 //                                 name(...); several parts run in one transaction
 //  SET ROLE r IDENTIFIED BY p     SELECT nemra.habilita_papel($1,$2) with (R, p) as fixed
-//                                 values, then SET ROLE "r"
+//                                 values, then SET ROLE "r"; p is the whole rest of the
+//                                 text after the blank that follows BY, exactly (the role
+//                                 password as the deployment set it: quotes, ';' and all)
 // The select-list items SYSDATE and user keep Oracle's column names (SYSDATE, USER).
 class OracleTranslator
 {

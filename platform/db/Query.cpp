@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "Engine.h"
 #include "Error.h"
+#include "ExactNumber.h"
+#include "ForwardCursor.h"
 #include "OracleTranslator.h"
 
 #include <cmath>
@@ -169,24 +171,51 @@ std::shared_ptr<const Translation> Query::translation()
     return m_translation;
 }
 
+void Query::setForwardOnly(bool on)
+{
+    if (on == m_forwardOnly)
+        return;
+    if (isActive())
+        throw Error(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_forwardOnly = on;
+}
+
+void Query::setFetchSize(int rows)
+{
+    if (isActive())
+        throw Error(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_fetchSize = qMax(1, rows);
+}
+
 void Query::run(bool wantRows)
 {
     Database &db = resolveDatabase();
     Connection &connection = db.connection();  // a closed database opens its own connection here
     const std::shared_ptr<const Translation> tr = translation();
-    ResultSet rs = connection.execute(*tr, m_params, tr->displayText);
-    m_rowsAffected = rs.rowsAffected;
-    if (!wantRows)
-        return;
-    if (!rs.hasRows)
-        throw Error(QStringLiteral("Error creating cursor handle: the statement returns no rows"), QString(),
-                    tr->displayText);
-    m_fields.clear();
-    for (int i = 0; i < rs.columns.size(); ++i) {
-        const ResultSet::Column &c = rs.columns.at(i);
-        m_fields.push_back(std::make_unique<Field>(this, i, c.name, c.type, c.size));
+    QList<ResultSet::Column> columns;
+    if (wantRows && m_forwardOnly) {
+        std::unique_ptr<ForwardCursor> cursor = connection.openCursor(*tr, m_params, tr->displayText, m_fetchSize);
+        columns = cursor->columns();
+        m_rows = cursor->fetch(m_fetchSize);
+        m_cursor = std::move(cursor);
+        m_rowsAffected = m_rows.size();
+    } else {
+        ResultSet rs = connection.execute(*tr, m_params, tr->displayText);
+        m_rowsAffected = rs.rowsAffected;
+        if (!wantRows)
+            return;
+        if (!rs.hasRows)
+            throw Error(QStringLiteral("Error creating cursor handle: the statement returns no rows"), QString(),
+                        tr->displayText);
+        columns = std::move(rs.columns);
+        m_rows = std::move(rs.rows);
     }
-    m_rows = std::move(rs.rows);
+    m_fields.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        const ResultSet::Column &c = columns.at(i);
+        m_fields.push_back(std::make_unique<Field>(this, i, c.name, c.type, c.size, c.exact));
+    }
+    m_batchStart = 0;
     m_database = &db;
     db.addDataset(this);
     m_state = State::Browse;
@@ -225,10 +254,12 @@ void Query::close()
     if (!isActive())
         return;
     m_state = State::Inactive;
+    m_cursor.reset();  // closes the server's cursor
     m_editBuffer.clear();
     m_fields.clear();
     m_rows.clear();
     m_current = 0;
+    m_batchStart = 0;
     m_bof = true;
     m_eof = true;
     detachFromDatabase();
@@ -285,6 +316,14 @@ QVariant Query::currentValue(int column) const
     return m_rows.at(m_current).value(column);
 }
 
+QVariant Query::publicValue(int column, const QVariant &held) const
+{
+    if (held.isNull() || held.typeId() == QMetaType::Double || column < 0 || column >= int(m_fields.size()) ||
+        m_fields[size_t(column)]->type() != FieldType::Float)
+        return held;
+    return QVariant(ExactNumber::toDouble(held));
+}
+
 void Query::setCurrentValue(int column, const QVariant &value)
 {
     if (m_state != State::Edit)
@@ -292,13 +331,36 @@ void Query::setCurrentValue(int column, const QVariant &value)
     m_editBuffer[column] = value;
 }
 
+QVariant Query::heldCell(int row, int column) const
+{
+    const int index = row - m_batchStart;
+    if (index < 0 || index >= m_rows.size())
+        return QVariant();
+    if (m_state == State::Edit && index == m_current)
+        return m_editBuffer.value(column);
+    return m_rows.at(index).value(column);
+}
+
 QVariant Query::cellValue(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return QVariant();
-    if (m_state == State::Edit && row == m_current)
-        return m_editBuffer.value(column);
-    return m_rows.at(row).value(column);
+    return publicValue(column, heldCell(row, column));
+}
+
+QVariant Query::cellExactValue(int row, int column) const
+{
+    const QVariant held = heldCell(row, column);
+    if (held.isNull() || column < 0 || column >= int(m_fields.size()) ||
+        m_fields[size_t(column)]->type() != FieldType::Float)
+        return held;
+    return m_fields[size_t(column)]->isExact() ? ExactNumber::toExactValue(held)
+                                                : QVariant(ExactNumber::toDouble(held));
+}
+
+int Query::recordCount() const
+{
+    if (m_forwardOnly && isActive())
+        throw Error(QStringLiteral("Operation not allowed on a forward-only query: counting its rows"));
+    return int(m_rows.size());
 }
 
 // ---------------------------------------------------------------- cursor
@@ -309,25 +371,62 @@ void Query::checkBrowse()
         post();
 }
 
+void Query::checkScrollable(const char *operation) const
+{
+    if (m_forwardOnly && isActive())
+        throw Error(QStringLiteral("Operation not allowed on a forward-only query: %1").arg(QLatin1String(operation)));
+}
+
 void Query::moveTo(int row, bool bof, bool eof)
 {
-    const int before = m_current;
+    const int before = currentRow();
     m_current = row;
     m_bof = bof;
     m_eof = eof;
-    if (before != m_current)
+    if (before != currentRow())
         Q_EMIT currentRowChanged(currentRow());
+}
+
+bool Query::nextBatch()
+{
+    if (!m_cursor)
+        return false;
+    QList<QVector<QVariant>> rows;
+    try {
+        rows = m_cursor->fetch(m_fetchSize);
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (rows.isEmpty())
+        return false;
+    const int before = currentRow();
+    m_batchStart += int(m_rows.size());
+    m_rows = std::move(rows);
+    m_rowsAffected = m_batchStart + m_rows.size();
+    m_current = 0;
+    m_bof = false;
+    m_eof = false;
+    if (before != currentRow())
+        Q_EMIT currentRowChanged(currentRow());
+    return true;
 }
 
 void Query::first()
 {
     checkBrowse();
+    if (m_forwardOnly && isActive() && currentRow() > 0)
+        checkScrollable("moving back to the first row");
     moveTo(0, true, m_rows.isEmpty());
 }
 
 void Query::last()
 {
     checkBrowse();
+    if (m_forwardOnly && isActive()) {
+        while (!m_rows.isEmpty() && nextBatch()) {
+        }
+    }
     moveTo(m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1, m_rows.isEmpty(), true);
 }
 
@@ -336,13 +435,14 @@ void Query::next()
     checkBrowse();
     if (m_current + 1 < m_rows.size())
         moveTo(m_current + 1, false, false);
-    else
+    else if (!(m_forwardOnly && isActive() && !m_rows.isEmpty() && nextBatch()))
         m_eof = true;
 }
 
 void Query::prior()
 {
     checkBrowse();
+    checkScrollable("moving back (prior)");
     if (m_current > 0 && !m_rows.isEmpty())
         moveTo(m_current - 1, false, false);
     else
@@ -352,6 +452,17 @@ void Query::prior()
 int Query::moveBy(int distance)
 {
     checkBrowse();
+    if (m_forwardOnly && isActive()) {
+        if (distance < 0)
+            checkScrollable("moving back (moveBy)");
+        const int start = currentRow();
+        for (int k = 0; k < distance && !m_rows.isEmpty(); ++k) {
+            next();
+            if (m_eof)
+                break;
+        }
+        return currentRow() - start;
+    }
     const int start = m_current;
     const int count = int(m_rows.size());
     if (distance > 0) {
@@ -373,20 +484,33 @@ void Query::setRecNo(int recNo)
     checkBrowse();
     if (m_rows.isEmpty())
         return;
+    if (m_forwardOnly && isActive()) {
+        if (recNo < this->recNo())
+            checkScrollable("moving back (setRecNo)");
+        moveBy(recNo - this->recNo());
+        return;
+    }
     moveTo(qBound(1, recNo, int(m_rows.size())) - 1, false, false);
 }
 
 bool Query::locate(const QString &fieldName, const QVariant &value)
 {
+    checkScrollable("locate");
     const Field *f = fieldByName(fieldName);
     const QVariant wanted = Field::convert(value, f->type(), f->name());
+    // A whole number asked of an exact field is compared exactly (ids beyond a double's 15
+    // digits stay apart).
+    const bool exactWanted = f->isExact() && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
+                                              value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt);
     for (int row = 0; row < m_rows.size(); ++row) {
         const QVariant v = m_rows.at(row).value(f->index());
         bool same = false;
         if (v.isNull() || wanted.isNull())
             same = v.isNull() && wanted.isNull();
+        else if (exactWanted)
+            same = ExactNumber::toExactValue(v) == QVariant(value.toLongLong());
         else if (f->type() == FieldType::Float)
-            same = v.toDouble() == wanted.toDouble();
+            same = ExactNumber::toDouble(v) == wanted.toDouble();
         else
             same = v == wanted;
         if (same) {
@@ -406,6 +530,7 @@ void Query::edit()
         return;
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    checkScrollable("editing");
     if (m_rows.isEmpty())
         throw Error(QStringLiteral("Cannot edit: the dataset is empty"));
     m_editBuffer = m_rows.at(m_current);

@@ -16,6 +16,7 @@
 namespace nemra::db {
 
 class Database;
+class ForwardCursor;
 struct Translation;
 
 // A query of the module: SQL held as a list of lines (the lookup windows read and edit
@@ -32,6 +33,16 @@ struct Translation;
 //   ("Default" unless set). A closed Database opens a connection of its own first.
 // - Edits (edit(), a field's setValue(), post()) change the cached rows only; nothing is
 //   ever sent to the server.
+// - Forward-only mode (setForwardOnly(), for a report or an export that reads its rows once,
+//   in order): open() reads the rows in batches of fetchSize() from a server-side cursor
+//   (see ForwardCursor) and holds only the current batch, so a result of millions of rows
+//   takes no more memory than one batch. first() (only while still on the first row),
+//   next(), last(), eof(), bof(), isEmpty(), recNo() and the fields work as in the cached
+//   mode; moving back, locate(), edit() and recordCount() throw Error "Operation not allowed
+//   on a forward-only query: ..."; cellValue() answers for the rows of the current batch
+//   only. An error while reading a further batch closes the query and is thrown by the
+//   move that needed it (next(), last(), moveBy(), setRecNo()). The cached mode, the
+//   default, is for windows that scroll back or edit.
 // Every failure throws nemra::db::Error.
 class Query : public QObject
 {
@@ -71,6 +82,12 @@ public:
     // Copies the values of same-named parameters from a saved list.
     void assignParamValues(const QList<Param> &saved);
 
+    // Forward-only mode and its batch size (default 1000 rows); set while closed.
+    void setForwardOnly(bool on);
+    bool isForwardOnly() const { return m_forwardOnly; }
+    void setFetchSize(int rows);
+    int fetchSize() const { return m_fetchSize; }
+
     void open();
     void execSql();
     void close();
@@ -90,7 +107,8 @@ public:
 
     // Cursor. bof() after open/first()/a prior() on the first row; eof() after last()/a
     // next() on the last row, and always on an empty result.
-    int recordCount() const { return int(m_rows.size()); }
+    // Throws Error on a forward-only query, whose count is not known before its end.
+    int recordCount() const;
     bool isEmpty() const { return m_rows.isEmpty(); }
     void first();
     void last();
@@ -103,10 +121,10 @@ public:
     bool bof() const { return m_bof; }
     // 1-based number of the current row, 0 when empty. setRecNo goes to that row
     // (clamped to the result).
-    int recNo() const { return m_rows.isEmpty() ? 0 : m_current + 1; }
+    int recNo() const { return m_rows.isEmpty() ? 0 : m_batchStart + m_current + 1; }
     void setRecNo(int recNo);
     // 0-based current row, -1 when there is none.
-    int currentRow() const { return m_rows.isEmpty() ? -1 : m_current; }
+    int currentRow() const { return m_rows.isEmpty() ? -1 : m_batchStart + m_current; }
     // Moves to the first row whose field equals the value (numbers compared as numbers,
     // text exactly); returns false and stays put when none does.
     bool locate(const QString &fieldName, const QVariant &value);
@@ -117,8 +135,11 @@ public:
     void post();
     void cancel();
 
-    // Random access to the cached rows for views (no cursor movement).
+    // Random access to the cached rows for views (no cursor movement); an invalid QVariant
+    // for a row that is not held. cellValue() gives numbers as double, as Field::value();
+    // cellExactValue() as Field::exactValue().
     QVariant cellValue(int row, int column) const;
+    QVariant cellExactValue(int row, int column) const;
 
 Q_SIGNALS:
     void opened();
@@ -132,7 +153,13 @@ private:
     friend class Field;
     friend class Database;
 
+    // Cells as held (ExactNumber) and as fields show them.
     QVariant currentValue(int column) const;
+    QVariant heldCell(int row, int column) const;
+    QVariant publicValue(int column, const QVariant &held) const;
+    void checkScrollable(const char *operation) const;
+    // Forward-only: the next batch in place of the current one; false at the end.
+    bool nextBatch();
     void setCurrentValue(int column, const QVariant &value);
     void sqlWasChanged();
     Database &resolveDatabase() const;
@@ -153,7 +180,11 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QList<QVector<QVariant>> m_rows;
     QVector<QVariant> m_editBuffer;
-    int m_current = 0;
+    int m_current = 0;          // in m_rows
+    int m_batchStart = 0;       // forward-only: rows read before m_rows
+    bool m_forwardOnly = false;
+    int m_fetchSize = 1000;
+    std::unique_ptr<ForwardCursor> m_cursor;
     bool m_bof = true;
     bool m_eof = true;
     qint64 m_rowsAffected = 0;

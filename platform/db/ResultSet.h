@@ -9,7 +9,8 @@
 namespace nemra::db {
 
 // The outcome of one statement: its columns and rows already converted to the module's
-// types (see Field), or the count of rows a command changed.
+// types (see Field; numbers of exact columns as ExactNumber holds them), or the count of
+// rows a command changed.
 struct ResultSet
 {
     struct Column
@@ -17,6 +18,9 @@ struct ResultSet
         QString name;      // as the module sees it (see Connection::columnName)
         FieldType type = FieldType::Unknown;
         int size = 0;
+        // A Float column whose server type is exact (numeric, smallint, integer, bigint,
+        // oid): its cells are held as ExactNumber describes, not as plain doubles.
+        bool exact = false;
     };
     bool hasRows = false;  // the statement returned a row set (possibly empty)
     QList<Column> columns;

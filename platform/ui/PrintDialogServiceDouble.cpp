@@ -17,6 +17,10 @@ bool PrintDialogServiceDouble::execute(QPrinter &printer, const PrintDialogOptio
         printer.setPrintRange(QPrinter::AllPages);
         printer.setFromTo(0, 0);
     }
+    if (!m_printerName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(m_printerName);
+    }
     if (!m_outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_outputFile);

@@ -27,6 +27,9 @@ public:
     }
     // On acceptance: print into this PDF file (empty = to the printer).
     void setOutputFile(const QString &path) { m_outputFile = path; }
+    // On acceptance: the printer chosen in the list (empty = leave the printer as given).
+    // An output file, when set, still wins, as "print to file" does in the real dialog.
+    void setPrinterName(const QString &name) { m_printerName = name; }
 
     const QList<Call> &calls() const { return m_calls; }
     int count() const { return int(m_calls.size()); }
@@ -40,6 +43,7 @@ private:
     int m_from = 0;
     int m_to = 0;
     QString m_outputFile;
+    QString m_printerName;
 };
 
 } // namespace nemra::ui

@@ -61,8 +61,9 @@ private Q_SLOTS:
         const QStringList driver{"NET PROTOCOL", "OPEN MODE", "SQLPASSTHRU MODE", "ENABLE BCD"};
         QTest::newRow("server handed over") << QStringLiteral("host=/s dbname=d")
                                             << QStringList{"LANGUAGE", "DEFAULT COMPANY", "SERVER NAME"} + driver;
-        QTest::newRow("server with a password kept back")
-            << QStringLiteral("host=/s password=segredo dbname=d") << QStringList{"LANGUAGE", "DEFAULT COMPANY"} + driver;
+        QTest::newRow("server handed over without its password")
+            << QStringLiteral("host=/s password=segredo dbname=d")
+            << QStringList{"LANGUAGE", "DEFAULT COMPANY", "SERVER NAME"} + driver;
     }
     void handOverLines()
     {

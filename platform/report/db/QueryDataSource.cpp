@@ -38,7 +38,14 @@ void QueryDataSource::close()
 
 void QueryDataSource::first()
 {
-    checked().first();
+    db::Query &q = checked();
+    // A forward-only query already read (a second run of the report) is read again from
+    // the server: it keeps no rows to go back to.
+    if (q.isForwardOnly() && q.isActive() && q.currentRow() > 0) {
+        q.close();
+        q.open();
+    }
+    q.first();
 }
 
 void QueryDataSource::next()
@@ -64,7 +71,17 @@ QVariant QueryDataSource::value(int index) const
     if (!isActive() || index < 0 || index >= m_query->fieldCount())
         return {};
     const db::Field *f = m_query->field(index);
-    return f->isNull() ? QVariant() : f->value();
+    if (f->isNull())
+        return QVariant();
+    // An exact whole number goes as an integer, so a field without a mask prints all its
+    // digits and a group on it breaks between ids a double cannot tell apart; other numbers
+    // go as double, which masks and sums expect.
+    if (f->isExact()) {
+        const QVariant exact = f->exactValue();
+        if (exact.typeId() == QMetaType::LongLong)
+            return exact;
+    }
+    return f->value();
 }
 
 } // namespace nemra::report

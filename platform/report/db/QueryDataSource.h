@@ -10,6 +10,11 @@ namespace nemra::report {
 // cursor, so handlers that read the query while the report runs see the row being printed.
 // open() opens a closed query (with its current SQL and parameters); with close-when-done
 // the report closes the query at the end of each run. The query is not owned.
+//
+// The report reads rows front to back once per run (the paginator keeps what it needs of
+// earlier rows itself), so the query may be forward-only (db::Query::setForwardOnly): a run
+// over a query already read opens it again. Numbers: an exact whole number (a numeric id)
+// comes as qlonglong, every other number as double.
 class QueryDataSource : public DataSource
 {
     Q_OBJECT

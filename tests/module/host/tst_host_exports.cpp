@@ -181,8 +181,23 @@ private Q_SLOTS:
 
     void libExitLeavesNoPathToTheErrorWindow()
     {
+        // Before LibExit an error reaches F_Erro, which shows it in its own box.
+        bool boxShown = false;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *box = visibleWindow(QStringLiteral("F_Erro"))) {
+                boxShown = true;
+                closer.stop();
+                box->close();
+            }
+        });
+        closer.start();
+        const int boxesBefore = m_services.message.count();
         nemra::ui::Application::handleException(nullptr, std::runtime_error("antes do LibExit"));
-        QCOMPARE(m_services.message.last().caption, QStringLiteral("Mensagem"));
+        closer.stop();
+        QVERIFY(boxShown);
+        QCOMPARE(m_services.message.count(), boxesBefore);
 
         m_libExit(0xDEAD, 0xBEEF, 0xF00D);
 

@@ -19,6 +19,9 @@
 #include "i18n/LangDispatcher.h"
 #include "ui/Application.h"
 #include "ui/ServiceDoubles.h"
+#include "widgets/SpeedButton.h"
+
+#include <QPlainTextEdit>
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -293,11 +296,22 @@ private Q_SLOTS:
         HostConnection host(*m_db, false);
         estornos::dbSync(host.handle);
 
-        // Before LibExit errors reach F_Erro.
+        // Before LibExit errors reach F_Erro: translated by the server and shown in its box.
+        QString shown;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (F_Erro && F_Erro->isVisible()) {
+                closer.stop();
+                shown = F_Erro->Memo1->toPlainText();
+                F_Erro->SpeedButton1->click();
+            }
+        });
+        closer.start();
         nemra::ui::Application::handleException(nullptr, std::runtime_error("primeiro erro"));
-        QCOMPARE(m_services->message.count(), 1);
-        QCOMPARE(m_services->message.last().text, QStringLiteral("primeiro erro"));
-        QCOMPARE(m_services->message.last().caption, QStringLiteral("Mensagem"));
+        closer.stop();
+        QVERIFY(shown.endsWith(QStringLiteral("\nprimeiro erro")));
+        QCOMPARE(m_services->message.count(), 0);
         QCOMPARE(F_Erro->sMensagemTecnica, QStringLiteral("primeiro erro"));
 
         QList<QPointer<QObject>> released{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_Erro,
@@ -316,7 +330,7 @@ private Q_SLOTS:
 
         // After LibExit an error gets the default box, never the destroyed F_Erro.
         nemra::ui::Application::handleException(nullptr, std::runtime_error("depois do LibExit"));
-        QCOMPARE(m_services->message.count(), 2);
+        QCOMPARE(m_services->message.count(), 1);
         QCOMPARE(m_services->message.last().text, QStringLiteral("depois do LibExit"));
         QCOMPARE(m_services->message.last().caption, QStringLiteral("Relatório de Estornos"));
         QCOMPARE(m_services->message.last().icon, nemra::ui::MessageIcon::Error);

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void tokensCoverTheTextExactly();
     void cacheKeepsByExactTextButNeverSecrets();
     void randomAndTruncatedInputNeverCrash();
+    void fuzzTokensJoinBackAndLiteralsSurvive();
+    void longInputsStayUsable();
 };
 
 // One statement in, one statement out, with its bind names.
@@ -75,7 +77,7 @@ void TestTranslator::statement_data()
     QTest::newRow("four-part names stay") << "select a.b.c.d from t" << "select a.b.c.d from t" << QStringList{};
     QTest::newRow("delete without from")
         << "delete nemra.nemra_session where name like '*BDE*%'"
-        << "delete FROM nemra.nemra_session where name like '*BDE*%'" << QStringList{};
+        << "delete FROM nemra.nemra_session where name like '*BDE*%' ESCAPE ''" << QStringList{};
     QTest::newRow("delete with from stays") << "DELETE FROM t WHERE a = 1" << "DELETE FROM t WHERE a = 1"
                                             << QStringList{};
     QTest::newRow("connect by level over dual")
@@ -106,7 +108,7 @@ void TestTranslator::statement_data()
     QTest::newRow("subquery in FROM without alias gets one")
         << "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\nWHERE UPPER(\"A\") LIKE '%X%'\n"
            "/* Clausula ORDER BY */"
-        << "SELECT * FROM (\nselect a from t\n) nemra_sq1\n/* Clausula WHERE */\nWHERE UPPER(\"a\") LIKE '%X%'\n"
+        << "SELECT * FROM (\nselect a from t\n) nemra_sq1\n/* Clausula WHERE */\nWHERE UPPER(\"a\") LIKE '%X%' ESCAPE ''\n"
            "/* Clausula ORDER BY */"
         << QStringList{};
     QTest::newRow("subquery with alias and IN subquery stay")
@@ -120,10 +122,24 @@ void TestTranslator::statement_data()
         << "WHERE NULLIF(TRIM(T.CGC), '') = (SELECT NULLIF(TRIM(E.CGC), '') FROM X E)" << QStringList{};
     QTest::newRow("empty string compared is null")
         << "select 1 from t where a = '' or '' <> b or c like '' or d = 'x' || ''"
-        << "select 1 from t where a = NULL or NULL <> b or c like NULL or d = 'x' || ''" << QStringList{};
+        << "select 1 from t where a = NULL or NULL <> b or c like NULL ESCAPE '' or d = 'x' || ''" << QStringList{};
     QTest::newRow("empty string as a select-list item is null")
         << "select '' DESCRICAO_PRODUTO, 'a' || '' x, '', replace(a, 'b', '') from t"
         << "select NULL DESCRICAO_PRODUTO, 'a' || '' x, NULL, replace(a, 'b', '') from t" << QStringList{};
+    QTest::newRow("ROWID alone in the select list, qualified, in a condition")
+        << "select ROWID, c.ROWID r2, s.c.rowid from s.c where rowid = :r order by ROWID"
+        << "select CAST(ctid AS text) AS rowid, CAST(c.ctid AS text) r2, CAST(s.c.ctid AS text) AS rowid from s.c "
+           "where CAST(ctid AS text) = $1 order by CAST(ctid AS text)"
+        << QStringList{"r"};
+    QTest::newRow("a column alias named ROWID, a quoted \"ROWID\" and a ROWID function stay")
+        << "select x rowid, y as ROWID, \"ROWID\", rowid(1) from t"
+        << "select x rowid, y as ROWID, \"rowid\", rowid(1) from t" << QStringList{};
+    QTest::newRow("LIKE patterns get no escape character")
+        << "select 1 from t where a like :w and b not like '%' || :w || '%' and c like upper(d) || 'x' or e like f.g "
+           "and h like 'a' escape '!' and (i like 'b') and j like 'c' + 1"
+        << "select 1 from t where a like $1 ESCAPE '' and b not like '%' || $1 || '%' ESCAPE '' and c like upper(d) || "
+           "'x' ESCAPE '' or e like f.g ESCAPE '' and h like 'a' escape '!' and (i like 'b' ESCAPE '') and j like 'c' + 1"
+        << QStringList{"w"};
     QTest::newRow("caret not-equal") << "select 1 from t where a ^= 2" << "select 1 from t where a <> 2"
                                      << QStringList{};
     QTest::newRow("constructs inside literals, quoted names and comments stay")
@@ -170,7 +186,7 @@ void TestTranslator::module_statements_data()
                                       << "SELECT date_trunc('second', LOCALTIMESTAMP) \"Data\" FROM DUAL";
     QTest::newRow("LerParametrosSessao select")
         << "select * from nemra.nemra_session where name like '*BDE*%' order by n_value"
-        << "select * from nemra.nemra_session where name like '*BDE*%' order by n_value";
+        << "select * from nemra.nemra_session where name like '*BDE*%' ESCAPE '' order by n_value";
     QTest::newRow("calendar filter")
         << "SELECT * FROM (SELECT TO_CHAR(ADD_MONTHS(TO_DATE('01/01/'||:ANO,'DD/MM/RRRR'), LEVEL - 1),'MM') MES "
            "FROM NEMRA.DUAL CONNECT BY LEVEL <= 12) TMP WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES)"
@@ -250,8 +266,9 @@ void TestTranslator::setRoleKeepsThePasswordOutOfSqlText()
     QVERIFY(!t.displayText.contains(password));
     QVERIFY(t.displayText.startsWith(QStringLiteral("SET ROLE NEMRA_USER IDENTIFIED BY")));
 
+    // The password is the rest of the text as it stands: quotes and a ';' are part of it.
     const Translation quoted = OracleTranslator::translate(QStringLiteral("set role \"Papel\" identified by \"pa\"\"ss\";"));
-    QCOMPARE(quoted.statements.at(0).fixedValues, (QStringList{QStringLiteral("Papel"), QStringLiteral("pa\"ss")}));
+    QCOMPARE(quoted.statements.at(0).fixedValues, (QStringList{QStringLiteral("Papel"), QStringLiteral("\"pa\"\"ss\";")}));
     QCOMPARE(quoted.statements.at(1).sql, QStringLiteral("SET ROLE \"Papel\""));
     QVERIFY(OracleTranslator::parameterNames(QStringLiteral("SET ROLE R IDENTIFIED BY :NOTABIND")).isEmpty());
 }
@@ -359,6 +376,79 @@ void TestTranslator::randomAndTruncatedInputNeverCrash()
                     QVERIFY(!st.sql.contains(QStringLiteral("IDENTIFIED"), Qt::CaseInsensitive));
         }
     }
+}
+
+// Seeded random texts built from the pieces the module's SQL is made of (keywords, names,
+// quoted names, literals with doubled quotes, comments, binds, operators, non-Latin text,
+// and pieces cut in half): the tokens always give the text back, the translator never
+// fails, a string literal reaches the output unchanged (only '' may become NULL), and
+// every bind becomes a numbered parameter.
+void TestTranslator::fuzzTokensJoinBackAndLiteralsSurvive()
+{
+    const QStringList pieces = {
+        "SELECT", "select", "FROM", "from", "WHERE", "DUAL", "dual", "NEMRA.DUAL", "CONNECT", "BY", "LEVEL", "<=",
+        "<", "=", "<>", "^=", "!=", "||", "::", ":=", "(", ")", "(", ")", ",", ";", ".", "*", "+", "-", "/",
+        "AND", "OR", "ORDER", "GROUP", "UNION", "BEGIN", "END;", "DELETE", "SET", "ROLE", "TRIM", "SYSDATE", "user",
+        "ROWID", "Upper", "LIKE", "ESCAPE", "NEMRA.PKG_NEMRA.GET_EMPRESA", "a.b.c", "T.*", "12", "1.5e3", ".5",
+        "99902024010000016", "'texto'", "'it''s'", "''", "'", "\"", "\"CODIGO\"", "\"Descrição\"", "\"a\"\"b\"",
+        ":ano", ":MES", ":1", ":empresa", ":", "/* c */", "/* a /* b */", "/*", "*/", "-- linha\n", "--", "\n", " ",
+        "  ", "\t", "\r\n", "ação", "É", "日本", "😀", "\u00a0", "$", "#", "_x", "?", "%", "@"};
+    QRandomGenerator rng(0x5eed2024);
+    for (int round = 0; round < 4000; ++round) {
+        QString sql;
+        const int count = 1 + int(rng.bounded(40));
+        for (int k = 0; k < count; ++k) {
+            QString piece = pieces.at(int(rng.bounded(int(pieces.size()))));
+            if (piece.size() > 1 && rng.bounded(12) == 0)  // a piece cut in half
+                piece = piece.left(int(rng.bounded(int(piece.size()))));
+            sql += piece;
+            if (rng.bounded(3))
+                sql += QLatin1Char(' ');
+        }
+
+        const QList<nemra::db::SqlToken> tokens = nemra::db::SqlTokenizer::tokenize(sql);
+        QString joined;
+        int position = 0;
+        for (const auto &t : tokens) {
+            QCOMPARE(t.position, position);
+            QVERIFY(!t.text.isEmpty());
+            position += int(t.text.size());
+            joined += t.text;
+        }
+        QCOMPARE(joined, sql);
+
+        const Translation tr = OracleTranslator::translate(sql);
+        const QStringList names = OracleTranslator::parameterNames(sql);
+        if (tr.secret || !tr.error.isEmpty())
+            continue;
+        QString output;
+        for (const auto &st : tr.statements)
+            output += st.sql + QLatin1Char('\n');
+        for (const auto &t : tokens)
+            if (t.kind == nemra::db::SqlToken::String && !t.unterminated && t.text != QLatin1String("''"))
+                QVERIFY2(output.contains(t.text), qPrintable(sql + " -> " + output));
+        for (const auto &st : tr.statements)
+            for (int i = 1; i <= st.bindNames.size(); ++i)
+                QVERIFY2(st.sql.contains(QLatin1Char('$') + QString::number(i)), qPrintable(sql + " -> " + st.sql));
+        if (tr.statements.size() == 1 && !tr.transaction)
+            QCOMPARE(tr.statements.first().bindNames.size(), names.size());
+    }
+}
+
+// Texts far longer than any statement still translate (the time a megabyte takes is a
+// benchmark matter: bench/db/bench_translator).
+void TestTranslator::longInputsStayUsable()
+{
+    QString connects = QStringLiteral("select level from t");
+    QString binds = QStringLiteral("select 1 from dual where 1 = 1");
+    for (int i = 0; i < 2000; ++i) {
+        connects += QStringLiteral(" connect by level <= 1");
+        binds += QStringLiteral(" and c%1 = :p%1 and d%1 = :P%1").arg(i);
+    }
+    QCOMPARE(OracleTranslator::translate(connects).statements.first().sql, connects);  // not over dual: unchanged
+    const Translation t = OracleTranslator::translate(binds);
+    QCOMPARE(t.statements.first().bindNames.size(), 2000);
+    QVERIFY(t.statements.first().sql.endsWith(QStringLiteral(" and c1999 = $2000 and d1999 = $2000")));
 }
 
 NEMRA_TEST_MAIN(TestTranslator)

@@ -1,5 +1,7 @@
 // A report over a platform/db Query on the real cluster: the query's cursor moves with the
-// report, nulls print blank, and a query closed at the end of a run is opened again.
+// report, nulls print blank, and a query closed at the end of a run is opened again; a
+// forward-only query prints the same, run after run; ids beyond a double's digits print
+// exactly and break groups.
 #include <QTest>
 
 #include <memory>
@@ -28,7 +30,9 @@ class TestQueryDataSource : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void reportReadsTheQuery_data();
     void reportReadsTheQuery();
+    void exactIdsPrintAndBreakGroups();
 
 private:
     std::unique_ptr<ScratchDatabase> m_db;
@@ -49,10 +53,20 @@ void TestQueryDataSource::cleanupTestCase()
     m_db.reset();
 }
 
+void TestQueryDataSource::reportReadsTheQuery_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("cached") << false;
+    QTest::newRow("forward-only, batches of two rows") << true;
+}
+
 void TestQueryDataSource::reportReadsTheQuery()
 {
+    QFETCH(bool, forward);
     nemra::db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setForwardOnly(forward);
+    q.setFetchSize(2);
     q.setSql({"select ceil(level / 3.0) grupo, level n, 'x' || level txt,",
               "       case when level = 2 then null else level * 1.5 end v,",
               "       timestamp '2024-01-31 00:00:00' d",
@@ -91,8 +105,35 @@ void TestQueryDataSource::reportReadsTheQuery()
     source.setCloseWhenDone(false);
     QCOMPARE(r.generate()->textLines(0), expected);
     QVERIFY(q.isActive());
+    QCOMPARE(r.generate()->textLines(0), expected);  // a run over the query read to its end
+    QCOMPARE(firstRows, QList<int>({1, 4, 1, 4, 1, 4}));
     QCOMPARE(source.fieldIndex(QStringLiteral("txt")), 2);
     QCOMPARE(source.fieldIndex(QStringLiteral("nada")), -1);
+}
+
+// Invoice ids of 17 digits: a double holds ...016 and ...017 as one number, so they would
+// print alike and fall into one group.
+void TestQueryDataSource::exactIdsPrintAndBreakGroups()
+{
+    nemra::db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({"select id::numeric(18) id_nota_fiscal, valor::numeric(18,2) valor",
+              "  from (values (99902024010000016, 10.5), (99902024010000017, 1234567890123.25),",
+              "               (99902024010000017, 1)) v(id, valor) order by 1, 2"});
+    QueryDataSource source(&q);
+    Report r;
+    r.pageSetup().setCustomPaperSize(150, 200);
+    r.setDataSource(&source);
+    Group *g = r.addGroup(QStringLiteral("ID_NOTA_FISCAL"));
+    g->header()->setHeight(5);
+    g->header()->addDBText("id", "ID_NOTA_FISCAL", 0, 0, 60, arial(8));
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("valor", "VALOR", 0, 0, 40, arial(8), Qt::AlignRight, QStringLiteral("#,0.00"));
+    g->footer()->setHeight(5);
+    g->footer()->addDBCalc("soma", "VALOR", 0, 0, 40, arial(8), Qt::AlignRight, QStringLiteral("#,0.00"), g);
+    QCOMPARE(r.generate()->textLines(0),
+             (QStringList{"99902024010000016", "10,50", "10,50", "99902024010000017", "1,00", "1.234.567.890.123,25",
+                          "1.234.567.890.124,25"}));
 }
 
 NEMRA_TEST_MAIN(TestQueryDataSource)

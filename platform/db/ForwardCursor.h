@@ -1,0 +1,60 @@
+#pragma once
+#include "Error.h"
+#include "ResultSet.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace nemra::db {
+
+class Connection;
+
+// A server-side cursor over one statement's rows, read forward in batches (Connection::
+// openCursor). Only the rows of the batch being read are ever in memory.
+//
+// On the server it is DECLARE ... NO SCROLL CURSOR WITH HOLD inside a transaction that the
+// connection opens for its cursors, and FETCH FORWARD n. The transaction holds nothing
+// else: before any other statement runs on the connection it is committed, which keeps
+// the cursor (the server then holds its remaining rows itself), so other statements never
+// run inside it and nothing of theirs can be undone with it.
+//
+// An error while reading (a statement timeout, a failing expression, a lost connection)
+// is thrown as Error by fetch(); the cursor is then closed, any transaction of the cursors
+// rolled back, and the connection stays usable unless it was lost. Any other cursor that
+// the failure ended throws it too on its next fetch().
+class ForwardCursor
+{
+public:
+    ~ForwardCursor();
+    ForwardCursor(const ForwardCursor &) = delete;
+    ForwardCursor &operator=(const ForwardCursor &) = delete;
+
+    const QList<ResultSet::Column> &columns() const { return m_columns; }
+    // Up to `count` further rows; fewer than `count` (possibly none) means the last row has
+    // been read, and the cursor is closed on the server. Throws Error.
+    QList<QVector<QVariant>> fetch(int count);
+    bool atEnd() const { return m_atEnd; }
+    // Closes the cursor on the server (errors are dropped: nothing is left to read).
+    void close() noexcept;
+
+private:
+    friend class Connection;
+    ForwardCursor(Connection *connection, const QByteArray &name, const QString &statementForErrors);
+
+    Connection *m_connection;
+    QByteArray m_name;
+    QString m_statement;
+    QList<ResultSet::Column> m_columns;
+    QVector<unsigned int> m_oids;
+    QList<QVector<QVariant>> m_firstRows;  // read when the cursor was opened
+    bool m_haveFirstRows = false;
+    bool m_open = true;  // exists on the server
+    bool m_atEnd = false;
+    std::optional<Error> m_failure;
+};
+
+} // namespace nemra::db
