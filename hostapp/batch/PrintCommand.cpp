@@ -127,6 +127,8 @@ int printReversalReport(const ReversalParameters &parameters, const QString &out
     QObject owner;
     ReversalReportRun run(&owner);
     const ReversalReportRun::Choice choice = ReversalReportRun::choose(parameters.detalhe, parameters.tipo);
+    // Read once, in order: in batches, never all held.
+    run.query(choice).setForwardOnly(true);
     nemra::db::Query &query = run.run(parameters);
     if (query.isEmpty())
         throw NoDataError();

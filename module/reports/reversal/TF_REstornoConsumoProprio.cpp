@@ -163,6 +163,10 @@ void TF_REstornoConsumoProprio::buildReports()
     for (int c = ReversalReportRun::Analitico; c <= ReversalReportRun::SinteticoEstornoCredito; ++c) {
         const auto choice = Choice(c);
         nemra::db::Query &q = m_run->query(choice);
+        // The analytic reports read their rows once, in order, and close the query: in
+        // batches, never all held. The synthetic ones (a line per month) stay cached.
+        if (ReversalReportRun::components(choice).analytic)
+            q.setForwardOnly(true);
         m_dataSources[c] = new DataSourceLink(ReversalReportRun::components(choice).dataSource, &q, this);
         m_pipelines[c] = estornos::reversal::makeReversalPipeline(choice, m_dataSources[c]->dataSet(), this);
         m_reports[c] = estornos::reversal::makeReversalLayout(choice, this, m_pipelines[c]);
