@@ -106,25 +106,6 @@ int main(int argc, char **argv)
                         load.nsecsElapsed() / 1e9);
         }
 
-        // The statement alone, in this process, to its last row: the part of the end-to-end
-        // time that is the server's.
-        double statementSeconds = 0;
-        int rows = 0;
-        {
-            nemra::db::Database database;
-            database.setDatabaseName(QStringLiteral("Data_Base"));
-            database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
-                                QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
-            estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
-            estornos::reversal::ReversalReportRun run;
-            QElapsedTimer t;
-            t.start();
-            nemra::db::Query &q = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
-            for (q.first(); !q.eof(); q.next())
-                ++rows;
-            statementSeconds = t.nsecsElapsed() / 1e9;
-        }
-
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("NEMRA_SETTINGS"));
         env.insert(QStringLiteral("NEMRA_DB_SERVER"), s.serverName(dbname));
@@ -143,6 +124,30 @@ int main(int argc, char **argv)
         const double peak = childrenPeakMb();
         const int pages = field(capture(QStringLiteral("pdfinfo"), {pdf}, env, nullptr), QStringLiteral("Pages:")).toInt();
 
+        const QString engine =
+            capture(QStringLiteral(NEMRA_ENGINE_BENCH), {QStringLiteral("582"), QStringLiteral("/tmp/bench_report_pdf.pdf")},
+                    env, nullptr);
+
+        // The statement alone, in this process, to its last row: the part of the end-to-end
+        // time that is the server's. After the children: a child starts with the peak memory
+        // of the process it was forked from.
+        double statementSeconds = 0;
+        int rows = 0;
+        {
+            nemra::db::Database database;
+            database.setDatabaseName(QStringLiteral("Data_Base"));
+            database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
+                                QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
+            estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
+            estornos::reversal::ReversalReportRun run;
+            QElapsedTimer t;
+            t.start();
+            nemra::db::Query &q = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
+            for (q.first(); !q.eof(); q.next())
+                ++rows;
+            statementSeconds = t.nsecsElapsed() / 1e9;
+        }
+
         std::printf("\nnemra-host print --type credito --detail analitico --company %d --year 2024 --month 00\n",
                     kEmpresa);
         std::printf("pages           %d\n", pages);
@@ -153,9 +158,6 @@ int main(int argc, char **argv)
         std::printf("peak rss MB     %.1f\n", peak);
         std::fflush(stdout);
 
-        const QString engine =
-            capture(QStringLiteral(NEMRA_ENGINE_BENCH), {QStringLiteral("582"), QStringLiteral("/tmp/bench_report_pdf.pdf")},
-                    env, nullptr);
         const double enginePagesPerSecond = field(engine, QStringLiteral("pages/s")).toDouble();
         std::printf("\nengine only (bench_report_pdf 582: %s pages from rows in memory)\n",
                     qPrintable(field(engine, QStringLiteral("pages"))));
