@@ -2,6 +2,8 @@
 // connection, hands it to the module (libestornos.so, loaded with dlopen) and offers the
 // report. See HostCommand.h for the command line.
 #include "batch/ExportCommand.h"
+#include "batch/PrintCommand.h"
+#include "gui/DemoTour.h"
 #include "gui/GuiCommands.h"
 #include "gui/LookupMenu.h"
 #include "gui/RefusalCommand.h"
@@ -25,13 +27,17 @@ const HostCommand kCommands[] = {
     {"refusal", "nemra-host [options] refusal [--company N] [--findings N] [--error [--message TEXT]]   the server refuses the report; the module shows it", true, runRefusal},
     {"lookup", "nemra-host [options] lookup empresas|materiais|notas|ativos|marcados [--word TEXT] [--choose]   a search window opened at start, the word searched", true, runLookupCommand},
     {"export", "nemra-host [options] export --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM [--output FILE | --print-sql]", false, runExport},
+    {"print", "nemra-host [options] print --type consumo|credito --detail analitico|sintetico --company N --year YYYY --month MM --output FILE.pdf", true, runPrint, true},
+    // Hidden (no usage line): tools/demo.sh drives the window with it under a virtual display.
+    {"demo-tour", "", true, runDemoTour},
 };
 
 void usage(QTextStream &out)
 {
     out << "usage:\n";
     for (const HostCommand &c : kCommands)
-        out << "  " << c.usage << "\n";
+        if (*c.usage)
+            out << "  " << c.usage << "\n";
     out << "options: --settings FILE, --module PATH, --screenshot FILE\n";
 }
 
@@ -83,6 +89,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (command->offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
     if (command->needsWidgets)
         app = std::make_unique<QApplication>(argc, argv);

@@ -1,15 +1,13 @@
 #include "ExportCommand.h"
 
-#include "common/HostSession.h"
+#include "batch/BatchSession.h"
 
-#include "db/Database.h"
 #include "db/Error.h"
 #include "db/OracleTranslator.h"
 #include "db/Query.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QMap>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -22,21 +20,6 @@ namespace {
 const char kUsage[] = "usage: nemra-host export --type consumo|credito --detail analitico|sintetico"
                       " --company N --year YYYY --month MM [--output FILE | --print-sql]";
 
-bool allDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-[[noreturn]] void usageError(const QString &message)
-{
-    throw ExportUsageError(message.toStdString());
-}
-
 void put(QIODevice &device, const QByteArray &bytes)
 {
     if (device.write(bytes) != bytes.size())
@@ -47,61 +30,13 @@ void put(QIODevice &device, const QByteArray &bytes)
 
 ExportRequest parseExportArguments(const QStringList &arguments)
 {
-    QMap<QString, QString> values;
-    static const QStringList known{"--type", "--detail", "--company", "--year", "--month", "--output"};
-    bool printSql = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--print-sql")) {
-            if (printSql)
-                usageError(QStringLiteral("%1 given twice").arg(a));
-            printSql = true;
-            continue;
-        }
-        if (!known.contains(a))
-            usageError(QStringLiteral("unknown argument %1").arg(a));
-        if (values.contains(a))
-            usageError(QStringLiteral("%1 given twice").arg(a));
-        if (i + 1 >= arguments.size())
-            usageError(QStringLiteral("%1 needs a value").arg(a));
-        values.insert(a, arguments.at(++i));
-    }
-    for (const char *required : {"--type", "--detail", "--company", "--year", "--month"})
-        if (!values.contains(QLatin1String(required)))
-            usageError(QStringLiteral("%1 is missing").arg(QLatin1String(required)));
-
+    const ReportArguments a = parseReportArguments(arguments, {QStringLiteral("--print-sql")});
     ExportRequest r;
-    const QString type = values.value("--type");
-    if (type != QLatin1String("consumo") && type != QLatin1String("credito"))
-        usageError(QStringLiteral("--type must be consumo or credito, not \"%1\"").arg(type));
-    r.parameters.tipo = type == QLatin1String("consumo") ? 0 : 1;
-
-    const QString detail = values.value("--detail");
-    if (detail != QLatin1String("analitico") && detail != QLatin1String("sintetico"))
-        usageError(QStringLiteral("--detail must be analitico or sintetico, not \"%1\"").arg(detail));
-    r.parameters.detalhe = detail == QLatin1String("analitico") ? 0 : 1;
-
-    const QString company = values.value("--company");
-    if (!allDigits(company) || company.size() > 9 || company.toInt() == 0)
-        usageError(QStringLiteral("--company must be a company code (a positive whole number), not \"%1\"").arg(company));
-    r.parameters.codigoEmpresa = company.toInt();
-
-    const QString year = values.value("--year");
-    if (year.size() != 4 || !allDigits(year) || year.toInt() == 0)
-        usageError(QStringLiteral("--year must be a year of four digits, not \"%1\"").arg(year));
-    r.parameters.ano = year.toInt();
-
-    const QString month = values.value("--month");
-    if (month.size() != 2 || !allDigits(month) || month.toInt() > 12)
-        usageError(QStringLiteral("--month must be 01 to 12, or 00 for the whole year, not \"%1\"").arg(month));
-    r.parameters.mes = month;
-
-    r.output = values.value("--output");
-    if (values.contains("--output") && r.output.isEmpty())
-        usageError(QStringLiteral("--output needs a file name"));
-    if (printSql && values.contains("--output"))
-        usageError(QStringLiteral("--print-sql writes to standard output; --output does not go with it"));
-    r.printSql = printSql;
+    r.parameters = a.parameters;
+    r.output = a.output;
+    r.printSql = a.flags.contains(QStringLiteral("--print-sql"));
+    if (r.printSql && a.outputGiven)
+        reportUsageError(QStringLiteral("--print-sql writes to standard output; --output does not go with it"));
     return r;
 }
 
@@ -220,14 +155,7 @@ void writeCsv(const nemra::db::Query &query, QIODevice &device)
 int exportReport(const HostSettings &settings, const ExportRequest &request, QIODevice &standardOutput)
 {
     // The host's connect sequence, with the requested company made current.
-    HostSettings s = settings;
-    s.defaultCompany = QString::number(request.parameters.codigoEmpresa);
-    HostSession session(s);
-    session.open();
-
-    nemra::db::Database dataBase;
-    dataBase.setDatabaseName(QStringLiteral("Data_Base"));
-    dataBase.attach(session.handle());
+    const BatchSession session(settings, request.parameters.codigoEmpresa);
     estornos::reversal::ReversalReportRun run;
     nemra::db::Query &query = run.run(request.parameters);
 

@@ -18,6 +18,7 @@
 // --output the rows go to standard output, written only once the statement has run.
 // Bad arguments exit with 2, database and output errors with 1, each with a message on
 // standard error.
+#include "batch/ReportArguments.h"
 #include "common/HostCommand.h"
 #include "common/HostSettings.h"
 
@@ -27,8 +28,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <stdexcept>
-
 class QIODevice;
 
 namespace nemra::db {
@@ -36,11 +35,7 @@ class Query;
 }
 
 // Bad command-line arguments; what() says which.
-class ExportUsageError : public std::invalid_argument
-{
-public:
-    using std::invalid_argument::invalid_argument;
-};
+using ExportUsageError = ReportUsageError;
 
 struct ExportRequest
 {

@@ -23,4 +23,7 @@ struct HostCommand
     const char *usage;    // one line for --help
     bool needsWidgets;    // a QApplication (else a QCoreApplication) is made before run
     int (*run)(const HostOptions &options, const QStringList &arguments);
+    // Draws without showing anything (fonts, PDF): runs on the offscreen platform unless
+    // QT_QPA_PLATFORM names another, so it needs no display.
+    bool offscreen = false;
 };

@@ -1,0 +1,177 @@
+// The analytic credit-reversal report from the statement to a finished PDF through
+// `nemra-host print`, for a generated year of about 2 000 pages: wall time, pages per
+// second and the program's peak memory, beside the engine-only figure of bench_report_pdf
+// (an in-memory report of the same shape and page count).
+//
+//   bench_print_reversal [items per month]      (default 6000: about 2 000 pages)
+//
+// A database copied from the template gets a year (2024) of generated invoices for
+// companies 90 and 91 (one CGC) from nemra_dev.gera_massa and ANALYZE; the application
+// login may see both companies. Then, as separate processes:
+//   nemra-host print --type credito --detail analitico --company 90 --year 2024 --month 00
+//   bench_report_pdf 582
+// Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the database
+// and the PDF (in /tmp).
+#include "TestDatabase.h"
+
+#include "data/ConnectSequence.h"
+#include "reports/reversal/ReversalReportRun.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+using nemra::test::PgConnection;
+using nemra::test::TestSettings;
+
+namespace {
+
+const int kEmpresa = 90;
+
+QString capture(const QString &program, const QStringList &args, const QProcessEnvironment &env, double *seconds,
+                int timeoutMs = 3600000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        throw std::runtime_error(QStringLiteral("%1 did not finish").arg(program).toStdString());
+    if (seconds)
+        *seconds = t.nsecsElapsed() / 1e9;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(QStringLiteral("%1 failed: %2")
+                                     .arg(program, QString::fromUtf8(p.readAllStandardError()))
+                                     .toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The largest peak memory of the children waited for so far, in MB.
+double childrenPeakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QString field(const QString &text, const QString &label)
+{
+    const QRegularExpression re(QStringLiteral("^%1\\s+(\\S+)").arg(QRegularExpression::escape(label)),
+                                QRegularExpression::MultilineOption);
+    return re.match(text).captured(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int perMonth = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 6000;
+    const TestSettings &s = TestSettings::get();
+    const QString dbname = QStringLiteral("bench_print_reversal");
+    const QString pdf = QStringLiteral("/tmp/bench_print_reversal.pdf");
+    try {
+        {
+            PgConnection server(s.adminConninfo(QStringLiteral("postgres")));
+            server.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname));
+            server.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbname, s.templateDb));
+        }
+        {
+            PgConnection admin(s.adminConninfo(dbname));
+            QElapsedTimer load;
+            load.start();
+            const QVariantList counts =
+                admin.rows(QStringLiteral("SELECT * FROM nemra_dev.gera_massa(%1, 2024, %2, 1)").arg(kEmpresa).arg(perMonth))
+                    .front();
+            admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
+                                      "VALUES ($1, %1), ($1, %2) ON CONFLICT DO NOTHING")
+                           .arg(kEmpresa)
+                           .arg(kEmpresa + 1),
+                       {s.appUser});
+            admin.exec(QStringLiteral("ANALYZE"));
+            std::printf("generated: %s output items, %s input items (%d per month); load and ANALYZE %.1f s\n",
+                        qPrintable(counts.at(1).toString()), qPrintable(counts.at(3).toString()), perMonth,
+                        load.nsecsElapsed() / 1e9);
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("NEMRA_SETTINGS"));
+        env.insert(QStringLiteral("NEMRA_DB_SERVER"), s.serverName(dbname));
+        env.insert(QStringLiteral("NEMRA_DB_USER"), s.appUser);
+        env.insert(QStringLiteral("NEMRA_DB_PASSWORD"), s.appPassword);
+        env.insert(QStringLiteral("NEMRA_ROLE_PASSWORD"), s.rolePassword);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        double endToEnd = 0;
+        capture(QStringLiteral(NEMRA_HOST_PROGRAM),
+                {QStringLiteral("print"), QStringLiteral("--type"), QStringLiteral("credito"), QStringLiteral("--detail"),
+                 QStringLiteral("analitico"), QStringLiteral("--company"), QString::number(kEmpresa),
+                 QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--month"), QStringLiteral("00"),
+                 QStringLiteral("--output"), pdf},
+                env, &endToEnd);
+        const double peak = childrenPeakMb();
+        const int pages = field(capture(QStringLiteral("pdfinfo"), {pdf}, env, nullptr), QStringLiteral("Pages:")).toInt();
+
+        const QString engine =
+            capture(QStringLiteral(NEMRA_ENGINE_BENCH), {QStringLiteral("582"), QStringLiteral("/tmp/bench_report_pdf.pdf")},
+                    env, nullptr);
+
+        // The statement alone, in this process, to its last row: the part of the end-to-end
+        // time that is the server's. After the children: a child starts with the peak memory
+        // of the process it was forked from.
+        double statementSeconds = 0;
+        int rows = 0;
+        {
+            nemra::db::Database database;
+            database.setDatabaseName(QStringLiteral("Data_Base"));
+            database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
+                                QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
+            estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
+            estornos::reversal::ReversalReportRun run;
+            QElapsedTimer t;
+            t.start();
+            nemra::db::Query &q = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
+            for (q.first(); !q.eof(); q.next())
+                ++rows;
+            statementSeconds = t.nsecsElapsed() / 1e9;
+        }
+
+        std::printf("\nnemra-host print --type credito --detail analitico --company %d --year 2024 --month 00\n",
+                    kEmpresa);
+        std::printf("pages           %d\n", pages);
+        std::printf("total s         %.3f   (connect, statement, pages, PDF)\n", endToEnd);
+        std::printf("statement s     %.3f   (%d rows, measured apart)\n", statementSeconds, rows);
+        std::printf("pages/s         %.1f\n", pages / endToEnd);
+        std::printf("pdf bytes       %lld\n", QFileInfo(pdf).size());
+        std::printf("peak rss MB     %.1f\n", peak);
+        std::fflush(stdout);
+
+        const double enginePagesPerSecond = field(engine, QStringLiteral("pages/s")).toDouble();
+        std::printf("\nengine only (bench_report_pdf 582: %s pages from rows in memory)\n",
+                    qPrintable(field(engine, QStringLiteral("pages"))));
+        std::printf("pages/s         %.1f\n", enginePagesPerSecond);
+        std::printf("peak rss MB     %s\n", qPrintable(field(engine, QStringLiteral("peak rss MB"))));
+        std::printf("\nend to end / engine only: %.2f\n", (pages / endToEnd) / enginePagesPerSecond);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_print_reversal: %s\n", e.what());
+        return 1;
+    }
+    if (!qEnvironmentVariableIsSet("NEMRA_BENCH_KEEP")) {
+        QFile::remove(pdf);
+        PgConnection server(s.adminConninfo(QStringLiteral("postgres")));
+        server.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname));
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "PrintCommand.h"
+
+#include "batch/BatchSession.h"
+
+#include "reports/reversal/ReversalLayouts.h"
+#include "reports/reversal/ReversalListStatements.h"
+#include "reports/reversal/ReversalReportRun.h"
+#include "session/SessionContext.h"
+
+#include "db/Error.h"
+#include "db/Query.h"
+#include "report/Band.h"
+#include "report/Document.h"
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "report/db/QueryDataSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using estornos::reversal::ReversalHeaderTexts;
+using estornos::reversal::ReversalParameters;
+using estornos::reversal::ReversalReportRun;
+using nemra::report::Report;
+
+namespace {
+
+const char kUsage[] = "usage: nemra-host print --type consumo|credito --detail analitico|sintetico"
+                      " --company N --year YYYY --month MM --output FILE.pdf";
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
+}
+
+} // namespace
+
+NoDataError::NoDataError()
+    : std::runtime_error(
+          QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")
+              .toStdString())
+{
+}
+
+PrintRequest parsePrintArguments(const QStringList &arguments)
+{
+    const ReportArguments a = parseReportArguments(arguments);
+    if (!a.outputGiven)
+        reportUsageError(QStringLiteral("--output is missing"));
+    return {a.parameters, a.output};
+}
+
+ReversalHeaderTexts printHeaderTexts(const ReversalParameters &parameters)
+{
+    ReversalHeaderTexts texts;
+
+    nemra::db::Query empresas;
+    empresas.setDatabaseName(QStringLiteral("Data_Base"));
+    empresas.setSqlText(estornos::reversal::sqlEmpresas());
+    empresas.open();
+    texts.usuario = UsuarioBanco();
+    if (!empresas.locate(QStringLiteral("CODIGO_EMPRESA"), parameters.codigoEmpresa))
+        fail(QStringLiteral("company %1 is not one that %2 may see")
+                 .arg(parameters.codigoEmpresa, 0, 'f', 0)
+                 .arg(texts.usuario));
+    texts.empresa = empresas.fieldByName(QStringLiteral("RAZAO_SOCIAL"))->asString();
+
+    texts.ano = QString::number(parameters.ano, 'f', 0);
+
+    nemra::db::Query meses;
+    meses.setDatabaseName(QStringLiteral("Data_Base"));
+    meses.setSqlText(estornos::reversal::sqlMeses());
+    meses.open();
+    if (!meses.locate(QStringLiteral("NUMERO"), parameters.mes))
+        fail(QStringLiteral("the month list has no month %1").arg(parameters.mes));
+    texts.mes = meses.fieldByName(QStringLiteral("MES"))->asString();
+    return texts;
+}
+
+void writeAtomically(const QString &target, const std::function<void(const QString &temporary)> &write)
+{
+    const QFileInfo info(target);
+    if (info.isDir())
+        fail(QStringLiteral("cannot write %1: it is a folder").arg(target));
+    // Beside the target, so the rename stays on one file system and is atomic.
+    QTemporaryFile file(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    if (!file.open())
+        fail(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
+    file.close();
+    const QString temporary = file.fileName();
+    write(temporary);  // a throw: QTemporaryFile removes the file
+    if (!QFile::setPermissions(temporary, newFilePermissions()))
+        fail(QStringLiteral("cannot write %1: the permissions of %2 cannot be set").arg(target, temporary));
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(info.absoluteFilePath()).constData()))
+        fail(QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    file.setAutoRemove(false);  // it is the target now
+}
+
+int printReversalReport(const ReversalParameters &parameters, const QString &output)
+{
+    const ReversalHeaderTexts texts = printHeaderTexts(parameters);
+
+    QObject owner;
+    ReversalReportRun run(&owner);
+    const ReversalReportRun::Choice choice = ReversalReportRun::choose(parameters.detalhe, parameters.tipo);
+    // Read once, in order: in batches, never all held.
+    run.query(choice).setForwardOnly(true);
+    nemra::db::Query &query = run.run(parameters);
+    if (query.isEmpty())
+        throw NoDataError();
+
+    auto *pipeline = estornos::reversal::makeReversalPipeline(choice, &query, &owner);
+    Report *report = estornos::reversal::makeReversalLayout(choice, &owner, pipeline);
+    // What the window's handlers do: the header, and the product columns per type group.
+    QObject::connect(report, &Report::beforePrint, report, [report, choice, &texts] {
+        estornos::reversal::fillReversalHeader(*report, choice, texts, [] { return LogotipoEmpresa(); });
+    });
+    if (choice == ReversalReportRun::AnaliticoEstornoCredito) {
+        auto *typeHeader = report->findChild<nemra::report::Band *>(QStringLiteral("ppGroupHeaderBand5"));
+        QObject::connect(typeHeader, &nemra::report::Band::beforePrint, report, [report, &query] {
+            estornos::reversal::showProductColumnsFor(
+                *report, query.fieldByName(QStringLiteral("ORDER_TIPO"))->asFloat());
+        });
+    }
+
+    writeAtomically(output, [report](const QString &temporary) { report->printToPdf(temporary); });
+    return report->lastDocument()->pageCount();
+}
+
+int printReport(const HostSettings &settings, const PrintRequest &request)
+{
+    // The host's connect sequence, with the requested company made current.
+    const BatchSession session(settings, request.parameters.codigoEmpresa);
+    return printReversalReport(request.parameters, request.output);
+}
+
+int runPrint(const HostOptions &options, const QStringList &arguments)
+{
+    QTextStream err(stderr);
+    PrintRequest request;
+    try {
+        request = parsePrintArguments(arguments);
+    } catch (const ReportUsageError &e) {
+        err << "nemra-host print: " << QString::fromUtf8(e.what()) << "\n" << kUsage << Qt::endl;
+        return 2;
+    }
+    try {
+        printReport(HostSettings::load(options.settingsFile), request);
+        return 0;
+    } catch (const nemra::db::Error &e) {
+        err << "nemra-host print: database error: " << QString::fromUtf8(e.what()) << Qt::endl;
+    } catch (const std::exception &e) {
+        err << "nemra-host print: " << QString::fromUtf8(e.what()) << Qt::endl;
+    }
+    return 1;
+}
