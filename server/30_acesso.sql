@@ -58,53 +58,68 @@ CREATE TABLE IF NOT EXISTS nemra_seg.papel_senha (
 REVOKE ALL ON nemra_seg.papel_senha FROM PUBLIC;
 
 -- Sessions that enabled a role with its password: the mark that row security asks for.
--- Keyed by nemra.sessao_id(), which no client can forge, and written only by
--- habilita_papel; a plain SET ROLE, or a role made permanent with ALTER ROLE ... SET role,
--- leaves no mark. Rows of sessions that have ended are removed when a session starts.
+-- Written only by habilita_papel: a row with the session's identity (nemra.sessao_id(), which
+-- no client can forge), its server process and a random key, which the session keeps in the
+-- setting nemra.marca_papel. A session that did not pass the check has no row whose key it
+-- could know; a key copied from another session is bound to that session's process and login.
+-- A plain SET ROLE, or a role made permanent with ALTER ROLE ... SET role, leaves no mark.
+-- Rows of sessions that have ended are removed when a session starts.
 CREATE TABLE IF NOT EXISTS nemra_seg.sessao_papel (
   sessao  text PRIMARY KEY,
+  pid     integer NOT NULL,
+  marca   text NOT NULL UNIQUE,
   usuario text NOT NULL,
   papel   text NOT NULL,
   inicio  timestamptz NOT NULL DEFAULT pg_catalog.now()
 );
 REVOKE ALL ON nemra_seg.sessao_papel FROM PUBLIC;
 
--- True when this session enabled its role with the password (as its login user).
--- Row security calls it as an uncorrelated sub-select, evaluated once per statement.
--- PARALLEL RESTRICTED (the session's identity is the leader's): the leader evaluates it and
--- hands the answer to parallel workers, so scans under row security stay parallel.
+-- Row security asks the two functions below once per statement and per table read: each
+-- table of a statement gets its policy's sub-selects as init plans. They are plpgsql, whose
+-- plans stay cached in the session, with one index look-up each (the key, not the session's
+-- identity, which costs more to compute): a call costs some tens of microseconds.
+-- PARALLEL RESTRICTED (the process is the leader's): the leader evaluates them and hands the
+-- answers to parallel workers, so scans under row security stay parallel.
+
+-- True when this session enabled its role with the password (as its login user), else false.
 CREATE OR REPLACE FUNCTION nemra.sessao_habilitada() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED
+LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED
 SET search_path = pg_catalog, pg_temp
 AS $$
-  SELECT EXISTS (SELECT 1 FROM nemra_seg.sessao_papel s
-                  WHERE s.sessao = nemra.sessao_id()
-                    AND s.usuario = session_user::text)
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM nemra_seg.sessao_papel s
+                  WHERE s.marca = current_setting('nemra.marca_papel', true)
+                    AND s.pid = pg_backend_pid()
+                    AND s.usuario = session_user::text);
+END
 $$;
 
--- The companies whose fiscal rows the session may read: those of its login user, and only in a
--- session that enabled its role with the password (else none). Row security tests a row's
--- company against this array, taken once per statement through a sub-select.
+-- The companies whose fiscal rows the session may read: those of its login user, in a session
+-- that enabled its role with the password. Null when that login may see every company
+-- (company 0); empty when the session did not enable the role. Whoever tests
+-- `x = ANY (usuario_empresas())` alone fails closed for "every company".
 CREATE OR REPLACE FUNCTION nemra.usuario_empresas() RETURNS numeric[]
-LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED
+LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED
 SET search_path = pg_catalog, pg_temp
 AS $$
-  SELECT CASE WHEN nemra.sessao_habilitada()
-              THEN ARRAY(SELECT u.codigo_empresa FROM nemra.usuario_empresa u
-                          WHERE u.usuario = session_user::text AND u.codigo_empresa <> 0
-                          ORDER BY 1)
-              ELSE '{}'::numeric[] END
-$$;
-
--- True when the session's login user may see every company (company 0) and the session
--- enabled its role with the password.
-CREATE OR REPLACE FUNCTION nemra.usuario_todas_empresas() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED
-SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT nemra.sessao_habilitada()
-     AND EXISTS (SELECT 1 FROM nemra.usuario_empresa u
-                  WHERE u.usuario = session_user::text AND u.codigo_empresa = 0)
+DECLARE
+  empresas numeric[];
+BEGIN
+  SELECT CASE
+           WHEN NOT EXISTS (SELECT 1 FROM nemra_seg.sessao_papel s
+                             WHERE s.marca = current_setting('nemra.marca_papel', true)
+                               AND s.pid = pg_backend_pid()
+                               AND s.usuario = session_user::text)
+             THEN '{}'::numeric[]
+           WHEN EXISTS (SELECT 1 FROM nemra.usuario_empresa u
+                         WHERE u.usuario = session_user::text AND u.codigo_empresa = 0)
+             THEN NULL
+           ELSE ARRAY(SELECT u.codigo_empresa FROM nemra.usuario_empresa u
+                       WHERE u.usuario = session_user::text ORDER BY 1)
+         END
+    INTO empresas;
+  RETURN empresas;
+END
 $$;
 
 -- Identities (as nemra.sessao_id() gives them) of every session of the cluster now.
@@ -168,6 +183,8 @@ CREATE OR REPLACE FUNCTION nemra.habilita_papel(papel text, senha text) RETURNS 
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
+DECLARE
+  marca text;
 BEGIN
   IF senha IS NULL OR senha = '' OR NOT EXISTS (
        SELECT 1 FROM nemra_seg.papel_senha s
@@ -178,9 +195,12 @@ BEGIN
       MESSAGE = format('missing or invalid password for role "%s"', upper(coalesce(habilita_papel.papel, '')));
   END IF;
   PERFORM nemra_seg.remove_sessoes_encerradas();
-  INSERT INTO nemra_seg.sessao_papel AS m (sessao, usuario, papel)
-  VALUES (nemra.sessao_id(), session_user::text, upper(habilita_papel.papel))
-  ON CONFLICT (sessao) DO UPDATE SET usuario = EXCLUDED.usuario, papel = EXCLUDED.papel;
+  marca := encode(nemra_seg.gen_random_bytes(16), 'hex');
+  INSERT INTO nemra_seg.sessao_papel AS m (sessao, pid, marca, usuario, papel)
+  VALUES (nemra.sessao_id(), pg_backend_pid(), marca, session_user::text, upper(habilita_papel.papel))
+  ON CONFLICT (sessao) DO UPDATE SET marca = EXCLUDED.marca, usuario = EXCLUDED.usuario, papel = EXCLUDED.papel;
+  -- A session setting, like the role it goes with: kept on COMMIT, undone with the transaction.
+  PERFORM set_config('nemra.marca_papel', marca, false);
 END
 $$;
 REVOKE ALL ON FUNCTION nemra_seg.remove_sessoes_encerradas(), nemra_seg.sessoes_vivas() FROM PUBLIC;

@@ -145,25 +145,25 @@ CREATE OR REPLACE TRIGGER item_nota_fiscal_entrada_empresa
 ALTER TABLE nemra_fis.nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida;
 CREATE POLICY nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida
-  USING ((SELECT nullif(nemra.usuario_todas_empresas(), false)) IS NOT NULL
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
          OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
 
 ALTER TABLE nemra_fis.item_nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida;
 CREATE POLICY item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida
-  USING ((SELECT nullif(nemra.usuario_todas_empresas(), false)) IS NOT NULL
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
          OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
 
 ALTER TABLE nemra_fis.nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada;
 CREATE POLICY nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada
-  USING ((SELECT nullif(nemra.usuario_todas_empresas(), false)) IS NOT NULL
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
          OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
 
 ALTER TABLE nemra_fis.item_nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada;
 CREATE POLICY item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada
-  USING ((SELECT nullif(nemra.usuario_todas_empresas(), false)) IS NOT NULL
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
          OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
 
 -- One row per output item with its ICMS data. The category join is a left join on its key,

@@ -37,5 +37,5 @@ $$;
 ALTER TABLE nemra_fis.historico_credito_proporcional ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS historico_credito_proporcional_do_usuario ON nemra_fis.historico_credito_proporcional;
 CREATE POLICY historico_credito_proporcional_do_usuario ON nemra_fis.historico_credito_proporcional
-  USING ((SELECT nullif(nemra.usuario_todas_empresas(), false)) IS NOT NULL
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
          OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void rightsFollowTheLoginUser();
     void roleWithoutPasswordReadsNothing();
     void roleMadePermanentReadsNothing();
+    void markCannotBeSetOrCopied();
     void everyFiscalTableHasRowSecurity();
     void errorsTellNothingOfHiddenRows_data();
     void errorsTellNothingOfHiddenRows();
@@ -273,6 +274,37 @@ void TestServerAccess::roleMadePermanentReadsNothing()
     QCOMPARE(c.scalar(count).toInt(),
              db.admin().scalar(QStringLiteral("SELECT count(*) FROM nemra_fis.v_nota_saida_icms WHERE codigo_empresa = 3")).toInt());
     QVERIFY(c.scalar(count).toInt() > 0);
+}
+
+// The session's mark is a setting any session can write; what it holds is worth something only
+// in the session whose password check made it.
+void TestServerAccess::markCannotBeSetOrCopied()
+{
+    ScratchDatabase db(true);
+    PgConnection checked(db.appConninfo()), other(db.appConninfo());
+    enableRole(checked);
+    const QString key = checked.scalar(QStringLiteral("SELECT current_setting('nemra.marca_papel')")).toString();
+    QCOMPARE(key.size(), 32);
+    const QString count = QStringLiteral("SELECT count(*) FROM nemra_fis.v_nota_saida_icms");
+    QVERIFY(checked.scalar(count).toInt() > 0);
+
+    other.exec(QStringLiteral("SET ROLE nemra_user"));
+    for (const QString &value : {key, key.toUpper(), QStringLiteral("0123456789abcdef0123456789abcdef")}) {
+        other.rows(QStringLiteral("SELECT set_config('nemra.marca_papel', $1, false)"), {value});
+        QCOMPARE(other.scalar(count).toInt(), 0);
+        QCOMPARE(other.scalar(QStringLiteral("SELECT nemra.sessao_habilitada()")).toString(), QStringLiteral("f"));
+    }
+    // Another login in its own session, holding the key, is not the login it was made for either.
+    ExtraLogin login(db);
+    db.admin().exec(QStringLiteral("INSERT INTO nemra.usuario_empresa VALUES ('%1', 0)").arg(login.name));
+    PgConnection c(login.conninfo());
+    c.exec(QStringLiteral("SET ROLE nemra_user"));
+    c.rows(QStringLiteral("SELECT set_config('nemra.marca_papel', $1, false)"), {key});
+    QCOMPARE(c.scalar(count).toInt(), 0);
+    // The marked session is unaffected, and a reset drops its mark with its role.
+    QVERIFY(checked.scalar(count).toInt() > 0);
+    checked.exec(QStringLiteral("RESET ALL; SET ROLE nemra_user"));
+    QCOMPARE(checked.scalar(count).toInt(), 0);
 }
 
 // A table added to the fiscal schemas without a policy would be open to the role alone.

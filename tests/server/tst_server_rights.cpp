@@ -233,7 +233,7 @@ void TestServerRights::permittedSetIsReadOncePerStatement()
     // Counted within one transaction (the counts shown include calls not yet reported).
     const QString calls = QStringLiteral(
         "SELECT coalesce(sum(calls), 0) FROM pg_stat_xact_user_functions "
-        "WHERE schemaname = 'nemra' AND funcname IN ('usuario_empresas', 'usuario_todas_empresas', 'sessao_habilitada')");
+        "WHERE schemaname = 'nemra' AND funcname IN ('usuario_empresas', 'sessao_habilitada')");
     auto callsFor = [&](const QString &where) {
         app.exec(QStringLiteral("BEGIN"));
         const int before = app.scalar(calls).toInt();
