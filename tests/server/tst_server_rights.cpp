@@ -75,6 +75,7 @@ private Q_SLOTS:
     void setEmpresaRefusesAForbiddenCompany_data();
     void setEmpresaRefusesAForbiddenCompany();
     void generatedCompaniesBelongToNobody();
+    void itemsKeepTheirInvoicesCompany();
     void permittedSetIsReadOncePerStatement();
 };
 
@@ -220,6 +221,33 @@ void TestServerRights::generatedCompaniesBelongToNobody()
     setRight(db, 0, true);
     QCOMPARE(app.scalar(count, {QStringLiteral("91")}).toInt(), db.admin().scalar(count, {QStringLiteral("91")}).toInt());
     QVERIFY(run(app, kSetEmpresa, {QStringLiteral("91")}).ok);
+}
+
+// Row security reads an item's company from the item: it is the invoice's, whoever writes it.
+void TestServerRights::itemsKeepTheirInvoicesCompany()
+{
+    ScratchDatabase db(true);
+    PgConnection &admin = db.admin();
+    admin.exec(QStringLiteral(
+        "INSERT INTO nemra_fis.nota_fiscal_entrada (id_nota_fiscal, codigo_empresa, documento, data_emissao) "
+        "VALUES (990001, 3, 1, '2024-05-02'); "
+        "INSERT INTO nemra_fis.item_nota_fiscal_entrada (id_nota_fiscal, sequencia_item) VALUES (990001, 1), (990001, 2)"));
+    const QString companies = QStringLiteral(
+        "SELECT string_agg(DISTINCT codigo_empresa::text, ',') FROM nemra_fis.item_nota_fiscal_entrada WHERE id_nota_fiscal = 990001");
+    QCOMPARE(admin.scalar(companies).toString(), QStringLiteral("3"));   // filled in from the invoice
+
+    // The invoice moves to company 1: its items with it.
+    admin.exec(QStringLiteral("UPDATE nemra_fis.nota_fiscal_entrada SET codigo_empresa = 1 WHERE id_nota_fiscal = 990001"));
+    QCOMPARE(admin.scalar(companies).toString(), QStringLiteral("1"));
+
+    // An item claiming another company than its invoice's is refused.
+    for (const QString &sql : {QStringLiteral("INSERT INTO nemra_fis.item_nota_fiscal_entrada (id_nota_fiscal, sequencia_item, codigo_empresa) "
+                                              "VALUES (990001, 3, 3)"),
+                               QStringLiteral("UPDATE nemra_fis.item_nota_fiscal_entrada SET codigo_empresa = 3 WHERE id_nota_fiscal = 990001")}) {
+        const Outcome o = run(admin, sql);
+        QVERIFY2(!o.ok, qPrintable(sql));
+        QCOMPARE(o.sqlState, QStringLiteral("23503"));
+    }
 }
 
 // The permitted set comes from functions that row security calls in init plans: a fixed
