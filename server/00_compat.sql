@@ -321,8 +321,13 @@ AS $$
          OPERATOR(pg_catalog.-) interval '1 day' OPERATOR(pg_catalog.+) ($1 OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', $1))
 $$;
 
+-- VOLATILE on purpose (it is stable): a subquery whose columns compute it is not merged into
+-- the query around it. The report's month calendar computes its window's end this way
+-- (LAST_DAY(text) + 1), so the end reaches the invoice tables as a plain column, which row
+-- security lets the date index use; merged, it would be an expression of functions that are
+-- not leakproof, and the scan would read every document from the month's start on.
 CREATE OR REPLACE FUNCTION compat.last_day(text) RETURNS timestamp
-LANGUAGE sql STABLE PARALLEL SAFE
+LANGUAGE sql VOLATILE PARALLEL SAFE
 AS $$ SELECT compat.last_day(compat.to_date($1)) $$;
 
 CREATE OR REPLACE FUNCTION compat.invalid_date_format(fmt text) RETURNS timestamp
@@ -508,31 +513,85 @@ AS $$ SELECT compat.to_char($1) OPERATOR(pg_catalog.!~~) $2 $$;
 -- A date compared with text reads the text through the session's date format, as Oracle
 -- does. Operators rather than an implicit cast, which would make other expressions
 -- ambiguous; the functions inline, so `column OP text` keeps using an index on the column.
-CREATE OR REPLACE FUNCTION compat.ts_eq_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.=) compat.to_date($2) $$;
-CREATE OR REPLACE FUNCTION compat.ts_ne_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.<>) compat.to_date($2) $$;
-CREATE OR REPLACE FUNCTION compat.ts_lt_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.<) compat.to_date($2) $$;
-CREATE OR REPLACE FUNCTION compat.ts_le_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.<=) compat.to_date($2) $$;
-CREATE OR REPLACE FUNCTION compat.ts_gt_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.>) compat.to_date($2) $$;
-CREATE OR REPLACE FUNCTION compat.ts_ge_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT $1 OPERATOR(pg_catalog.>=) compat.to_date($2) $$;
+--
+-- Row-level security lets a condition into an index scan of a protected table only when it
+-- is leakproof (the scan also meets rows the policy hides, and an error raised there would
+-- tell something about them). compat.to_date raises on text that is no date, so the
+-- comparison reads the text through to_date_sem_erro, which answers null instead, and the
+-- error comes from a second condition, to_date_valida, on the text alone: ANDed at the top
+-- of a WHERE or ON clause it becomes a condition of the text's own side (the report's month
+-- calendar), evaluated there, and an invalid text still raises the same error as before.
 
-CREATE OR REPLACE FUNCTION compat.text_eq_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.=) $2 $$;
-CREATE OR REPLACE FUNCTION compat.text_ne_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.<>) $2 $$;
-CREATE OR REPLACE FUNCTION compat.text_lt_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.<) $2 $$;
-CREATE OR REPLACE FUNCTION compat.text_le_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.<=) $2 $$;
-CREATE OR REPLACE FUNCTION compat.text_gt_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.>) $2 $$;
-CREATE OR REPLACE FUNCTION compat.text_ge_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT compat.to_date($1) OPERATOR(pg_catalog.>=) $2 $$;
+-- compat.to_date(text), null instead of an error. Not inlined (plpgsql), so the planner sees
+-- the LEAKPROOF mark; it reveals nothing but its result. The common case, a whole date in
+-- the session format DD/MM/RRRR, is read without the subtransaction of the error handler.
+CREATE OR REPLACE FUNCTION compat.to_date_sem_erro(texto text) RETURNS timestamp
+LANGUAGE plpgsql STABLE LEAKPROOF PARALLEL RESTRICTED
+AS $$
+DECLARE
+  t text := pg_catalog.btrim(texto);
+  d integer;
+  m integer;
+  a integer;
+BEGIN
+  IF t IS NULL OR t OPERATOR(pg_catalog.=) '' THEN
+    RETURN NULL;
+  END IF;
+  IF t OPERATOR(pg_catalog.~) '^[0-9]{2}/[0-9]{2}/[0-9]{4}$'
+     AND compat.nls_date_format() OPERATOR(pg_catalog.=) 'DD/MM/RRRR' THEN
+    d := pg_catalog.substr(t, 1, 2)::integer;
+    m := pg_catalog.substr(t, 4, 2)::integer;
+    a := pg_catalog.substr(t, 7, 4)::integer;
+    IF a OPERATOR(pg_catalog.>=) 100 AND m OPERATOR(pg_catalog.>=) 1 AND m OPERATOR(pg_catalog.<=) 12
+       AND d OPERATOR(pg_catalog.>=) 1
+       AND d OPERATOR(pg_catalog.<=) pg_catalog.date_part('day', pg_catalog.make_date(a, m, 1)
+                                       OPERATOR(pg_catalog.+) interval '1 month' OPERATOR(pg_catalog.-) interval '1 day') THEN
+      RETURN pg_catalog.make_date(a, m, d)::timestamp;
+    END IF;
+  END IF;
+  BEGIN
+    RETURN compat.to_date(texto);
+  EXCEPTION WHEN OTHERS THEN
+    RETURN NULL;
+  END;
+END
+$$;
+
+-- True for text that compat.to_date reads (or null); otherwise compat.to_date's error.
+CREATE OR REPLACE FUNCTION compat.to_date_valida(texto text) RETURNS boolean
+LANGUAGE plpgsql STABLE PARALLEL SAFE
+AS $$
+BEGIN
+  PERFORM compat.to_date(texto);
+  RETURN true;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION compat.ts_eq_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.=) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+CREATE OR REPLACE FUNCTION compat.ts_ne_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.<>) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+CREATE OR REPLACE FUNCTION compat.ts_lt_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.<) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+CREATE OR REPLACE FUNCTION compat.ts_le_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.<=) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+CREATE OR REPLACE FUNCTION compat.ts_gt_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.>) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+CREATE OR REPLACE FUNCTION compat.ts_ge_text(timestamp, text) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT $1 OPERATOR(pg_catalog.>=) compat.to_date_sem_erro($2) AND compat.to_date_valida($2) $$;
+
+CREATE OR REPLACE FUNCTION compat.text_eq_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.=) $2 AND compat.to_date_valida($1) $$;
+CREATE OR REPLACE FUNCTION compat.text_ne_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.<>) $2 AND compat.to_date_valida($1) $$;
+CREATE OR REPLACE FUNCTION compat.text_lt_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.<) $2 AND compat.to_date_valida($1) $$;
+CREATE OR REPLACE FUNCTION compat.text_le_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.<=) $2 AND compat.to_date_valida($1) $$;
+CREATE OR REPLACE FUNCTION compat.text_gt_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.>) $2 AND compat.to_date_valida($1) $$;
+CREATE OR REPLACE FUNCTION compat.text_ge_ts(text, timestamp) RETURNS boolean LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT compat.to_date_sem_erro($1) OPERATOR(pg_catalog.>=) $2 AND compat.to_date_valida($1) $$;
 
 -- An operator exists with a function behind it (creating one operator leaves its
 -- commutator and negator as shells until they are created in turn).

@@ -19,13 +19,21 @@ CREATE POLICY nemra_session_da_sessao ON nemra.nemra_session
 
 -- Current company of the database session (NEMRA.PKG_NEMRA.SET_EMPRESA / GET_EMPRESA). Kept
 -- as a session setting: it follows the session, survives COMMIT and is undone by ROLLBACK
--- like any other setting. Null (no company) until set.
+-- like any other setting. Null (no company) until set. A company the login user may not see
+-- (nemra.permissao_empresa, in 30_acesso.sql) is refused; null clears the setting.
 CREATE OR REPLACE PROCEDURE nemra.pkg_nemra__set_empresa(p_codigo_empresa numeric)
-LANGUAGE sql
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
 AS $$
-  SELECT pg_catalog.set_config('nemra.empresa',
-                               coalesce(pg_catalog.round(p_codigo_empresa)::integer::text, ''),
-                               false)
+DECLARE
+  v_codigo integer := round(p_codigo_empresa)::integer;
+BEGIN
+  IF v_codigo IS NOT NULL AND nemra.permissao_empresa(v_codigo) <> 1 THEN
+    RAISE EXCEPTION 'ORA-20010: O usuário % não tem permissão de acesso à empresa %.',
+                    upper(session_user::text), v_codigo;
+  END IF;
+  PERFORM set_config('nemra.empresa', coalesce(v_codigo::text, ''), false);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION nemra.pkg_nemra__get_empresa() RETURNS integer

@@ -38,14 +38,15 @@ AS $$
               THEN 1 ELSE 0 END
 $$;
 
--- 1 when the login user of the session may see the company, else 0.
+-- 1 when the login user of the session may see the company, else 0. A row with company 0
+-- (the host's code for "<Todas>") gives the login every company.
 CREATE OR REPLACE FUNCTION nemra.permissao_empresa(p_codigo_empresa numeric) RETURNS integer
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
   SELECT CASE WHEN EXISTS (SELECT 1 FROM nemra.usuario_empresa u
                             WHERE u.usuario = session_user::text
-                              AND u.codigo_empresa = p_codigo_empresa)
+                              AND u.codigo_empresa IN (p_codigo_empresa, 0))
               THEN 1 ELSE 0 END
 $$;
 
@@ -56,12 +57,134 @@ CREATE TABLE IF NOT EXISTS nemra_seg.papel_senha (
 );
 REVOKE ALL ON nemra_seg.papel_senha FROM PUBLIC;
 
+-- Sessions that enabled a role with its password: the mark that row security asks for.
+-- Written only by habilita_papel: a row with the session's identity (nemra.sessao_id(), which
+-- no client can forge), its server process and a random key, which the session keeps in the
+-- setting nemra.marca_papel. A session that did not pass the check has no row whose key it
+-- could know; a key copied from another session is bound to that session's process and login.
+-- A plain SET ROLE, or a role made permanent with ALTER ROLE ... SET role, leaves no mark.
+-- Rows of sessions that have ended are removed when a session starts.
+CREATE TABLE IF NOT EXISTS nemra_seg.sessao_papel (
+  sessao  text PRIMARY KEY,
+  pid     integer NOT NULL,
+  marca   text NOT NULL UNIQUE,
+  usuario text NOT NULL,
+  papel   text NOT NULL,
+  inicio  timestamptz NOT NULL DEFAULT pg_catalog.now()
+);
+REVOKE ALL ON nemra_seg.sessao_papel FROM PUBLIC;
+
+-- Row security asks the two functions below once per statement and per table read: each
+-- table of a statement gets its policy's sub-selects as init plans. They are plpgsql, whose
+-- plans stay cached in the session, with one index look-up each (the key, not the session's
+-- identity, which costs more to compute): a call costs some tens of microseconds.
+-- PARALLEL RESTRICTED (the process is the leader's): the leader evaluates them and hands the
+-- answers to parallel workers, so scans under row security stay parallel.
+
+-- True when this session enabled its role with the password (as its login user), else false.
+CREATE OR REPLACE FUNCTION nemra.sessao_habilitada() RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM nemra_seg.sessao_papel s
+                  WHERE s.marca = current_setting('nemra.marca_papel', true)
+                    AND s.pid = pg_backend_pid()
+                    AND s.usuario = session_user::text);
+END
+$$;
+
+-- The companies whose fiscal rows the session may read: those of its login user, in a session
+-- that enabled its role with the password. Null when that login may see every company
+-- (company 0); empty when the session did not enable the role. Whoever tests
+-- `x = ANY (usuario_empresas())` alone fails closed for "every company".
+CREATE OR REPLACE FUNCTION nemra.usuario_empresas() RETURNS numeric[]
+LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+  empresas numeric[];
+BEGIN
+  SELECT CASE
+           WHEN NOT EXISTS (SELECT 1 FROM nemra_seg.sessao_papel s
+                             WHERE s.marca = current_setting('nemra.marca_papel', true)
+                               AND s.pid = pg_backend_pid()
+                               AND s.usuario = session_user::text)
+             THEN '{}'::numeric[]
+           WHEN EXISTS (SELECT 1 FROM nemra.usuario_empresa u
+                         WHERE u.usuario = session_user::text AND u.codigo_empresa = 0)
+             THEN NULL
+           ELSE ARRAY(SELECT u.codigo_empresa FROM nemra.usuario_empresa u
+                       WHERE u.usuario = session_user::text ORDER BY 1)
+         END
+    INTO empresas;
+  RETURN empresas;
+END
+$$;
+
+-- Identities (as nemra.sessao_id() gives them) of every session of the cluster now.
+-- VOLATILE: read afresh by each statement that calls it.
+CREATE OR REPLACE FUNCTION nemra_seg.sessoes_vivas() RETURNS text[]
+LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT ARRAY(SELECT a.pid::text || '@' || (extract(epoch FROM a.backend_start) * 1000000)::bigint::text
+                 FROM pg_stat_get_activity(NULL) a
+                WHERE a.pid IS NOT NULL AND a.backend_start IS NOT NULL)
+$$;
+
+-- Row security admits a join condition into an index scan of a protected table only when
+-- its functions are marked leakproof: otherwise it runs after the policy, on every row the
+-- scan reads. The keys of the fiscal tables are numeric and PostgreSQL leaves numeric
+-- comparisons unmarked, although they cannot fail or tell anything but their result; without
+-- the mark every invoice's items would be read in full instead of through their key.
+-- A property of this database's catalog, set again by every load (pg_dump does not carry it).
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
+
+-- Removes what sessions that no longer exist left in the session tables: hand-over rows,
+-- accounting inconsistencies, role marks. A session that crashed never deletes its own.
+-- The living sessions are read after the delete's snapshot is taken (the statistics cache is
+-- cleared first), so rows of a session that started meanwhile are either invisible to the
+-- delete or belong to a session in the list. Only one session cleans at a time; the others
+-- skip it rather than wait or deadlock on the same rows.
+CREATE OR REPLACE FUNCTION nemra_seg.remove_sessoes_encerradas() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+  IF NOT pg_try_advisory_xact_lock(pg_catalog.hashtext('nemra_seg.remove_sessoes_encerradas')) THEN
+    RETURN;
+  END IF;
+  PERFORM pg_stat_clear_snapshot();
+  DELETE FROM nemra.nemra_session t
+   WHERE NOT t.sessao = ANY ((SELECT nemra_seg.sessoes_vivas())::text[]);
+  PERFORM pg_stat_clear_snapshot();
+  DELETE FROM nemra_fis.inconsistencia_contabilizacao t
+   WHERE NOT t.sessao = ANY ((SELECT nemra_seg.sessoes_vivas())::text[]);
+  PERFORM pg_stat_clear_snapshot();
+  DELETE FROM nemra_fis.inconsistencia_pendente t
+   WHERE NOT t.sessao = ANY ((SELECT nemra_seg.sessoes_vivas())::text[]);
+  PERFORM pg_stat_clear_snapshot();
+  DELETE FROM nemra_seg.sessao_papel t
+   WHERE NOT t.sessao = ANY ((SELECT nemra_seg.sessoes_vivas())::text[]);
+END
+$$;
+
 -- SET ROLE r IDENTIFIED BY p arrives here as habilita_papel(r, p) before SET ROLE r: a wrong
--- or missing password raises the error Oracle gives for it (SQLSTATE 28P01).
+-- or missing password raises the error Oracle gives for it (SQLSTATE 28P01). The right one
+-- marks the session (row security opens the fiscal tables to marked sessions only). Every
+-- session of the module passes here first, so this is where leftovers of ended sessions go.
 CREATE OR REPLACE FUNCTION nemra.habilita_papel(papel text, senha text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
+DECLARE
+  marca text;
 BEGIN
   IF senha IS NULL OR senha = '' OR NOT EXISTS (
        SELECT 1 FROM nemra_seg.papel_senha s
@@ -71,8 +194,16 @@ BEGIN
       ERRCODE = 'invalid_password',
       MESSAGE = format('missing or invalid password for role "%s"', upper(coalesce(habilita_papel.papel, '')));
   END IF;
+  PERFORM nemra_seg.remove_sessoes_encerradas();
+  marca := encode(nemra_seg.gen_random_bytes(16), 'hex');
+  INSERT INTO nemra_seg.sessao_papel AS m (sessao, pid, marca, usuario, papel)
+  VALUES (nemra.sessao_id(), pg_backend_pid(), marca, session_user::text, upper(habilita_papel.papel))
+  ON CONFLICT (sessao) DO UPDATE SET marca = EXCLUDED.marca, usuario = EXCLUDED.usuario, papel = EXCLUDED.papel;
+  -- A session setting, like the role it goes with: kept on COMMIT, undone with the transaction.
+  PERFORM set_config('nemra.marca_papel', marca, false);
 END
 $$;
+REVOKE ALL ON FUNCTION nemra_seg.remove_sessoes_encerradas(), nemra_seg.sessoes_vivas() FROM PUBLIC;
 
 \getenv role_pw NEMRA_ROLE_PASSWORD
 \if :{?role_pw}
@@ -127,5 +258,9 @@ GRANT nemra_user TO :"app_user";
 INSERT INTO nemra.usuario_direito (usuario, janela, direito)
 VALUES (:'app_user', 'F_REstornoConsumoProprio', 'print')
 ON CONFLICT DO NOTHING;
+-- Sees every company (row 0) until it is given companies of its own, as the demo data does.
+INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa)
+SELECT :'app_user', 0
+ WHERE NOT EXISTS (SELECT 1 FROM nemra.usuario_empresa WHERE usuario = :'app_user');
 \endif
 \unset app_pw

@@ -165,3 +165,26 @@ CREATE TABLE IF NOT EXISTS nemra_fis.estorno_saidas_sem_retorno (
 );
 CREATE INDEX IF NOT EXISTS estorno_saidas_sem_retorno_item_ix
   ON nemra_fis.estorno_saidas_sem_retorno (sequencial_item_grupo_icms, id_parametro_livro);
+
+-- Row security: a company's own rows only for login users that may see the company, in a
+-- session that enabled NEMRA_USER with its password (nemra.usuario_empresas, 30_acesso.sql;
+-- null there means every company). The other tables of the fiscal schemas get the session
+-- test only (90_privilegios.sql). Referential checks and the owner are not subject to it.
+-- Written for the planner:
+--   - the function sits in uncorrelated sub-selects, init plans run once per statement; the
+--     test per row is a look-up in a short array;
+--   - the tests of a value the planner cannot know are null tests (here "every company", in
+--     90_privilegios.sql the session test, written `nullif(..., false) IS NOT NULL`): it
+--     estimates those as true for nearly every row (a bare boolean as true for half of them),
+--     so the report statements keep the plans they have without row security.
+ALTER TABLE nemra_fis.empresa ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS empresa_do_usuario ON nemra_fis.empresa;
+CREATE POLICY empresa_do_usuario ON nemra_fis.empresa
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+
+ALTER TABLE nemra_fis.parametro_livros ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS parametro_livros_do_usuario ON nemra_fis.parametro_livros;
+CREATE POLICY parametro_livros_do_usuario ON nemra_fis.parametro_livros
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));

@@ -24,6 +24,7 @@ CREATE INDEX IF NOT EXISTS nota_fiscal_saida_saida_ix
 CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_saida (
   id_nota_fiscal              numeric(18) NOT NULL REFERENCES nemra_fis.nota_fiscal_saida ON DELETE CASCADE,
   sequencia_item              numeric(4) NOT NULL,
+  codigo_empresa              numeric(4) NOT NULL,   -- the invoice's (see below)
   codigo_material             numeric(10),
   codigo_produto              numeric(10),
   descricao                   varchar(120),
@@ -59,6 +60,7 @@ CREATE INDEX IF NOT EXISTS nota_fiscal_entrada_entrada_ix
 CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_entrada (
   id_nota_fiscal               numeric(18) NOT NULL REFERENCES nemra_fis.nota_fiscal_entrada ON DELETE CASCADE,
   sequencia_item               numeric(4) NOT NULL,
+  codigo_empresa               numeric(4) NOT NULL,  -- the invoice's (see below)
   codigo_material              numeric(10),
   codigo_produto               numeric(10),
   descricao                    varchar(120),
@@ -73,9 +75,101 @@ CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_entrada (
   PRIMARY KEY (id_nota_fiscal, sequencia_item)
 );
 
+-- Items carry their invoice's company, so row security can judge an item by its own row
+-- (a look-up of the invoice per item would cost as much as the report). The foreign key on
+-- (invoice, company) keeps the two equal, also when an invoice moves to another company;
+-- a writer that leaves the item's company out gets the invoice's. Early in the row, where
+-- reading it per item is cheapest; a database made before it gets it at the end.
+ALTER TABLE nemra_fis.item_nota_fiscal_saida ADD COLUMN IF NOT EXISTS codigo_empresa numeric(4);
+ALTER TABLE nemra_fis.item_nota_fiscal_entrada ADD COLUMN IF NOT EXISTS codigo_empresa numeric(4);
+UPDATE nemra_fis.item_nota_fiscal_saida i SET codigo_empresa = n.codigo_empresa
+  FROM nemra_fis.nota_fiscal_saida n WHERE n.id_nota_fiscal = i.id_nota_fiscal AND i.codigo_empresa IS NULL;
+UPDATE nemra_fis.item_nota_fiscal_entrada i SET codigo_empresa = n.codigo_empresa
+  FROM nemra_fis.nota_fiscal_entrada n WHERE n.id_nota_fiscal = i.id_nota_fiscal AND i.codigo_empresa IS NULL;
+ALTER TABLE nemra_fis.item_nota_fiscal_saida ALTER COLUMN codigo_empresa SET NOT NULL;
+ALTER TABLE nemra_fis.item_nota_fiscal_entrada ALTER COLUMN codigo_empresa SET NOT NULL;
+
+CREATE UNIQUE INDEX IF NOT EXISTS nota_fiscal_saida_empresa_uk
+  ON nemra_fis.nota_fiscal_saida (id_nota_fiscal, codigo_empresa);
+CREATE UNIQUE INDEX IF NOT EXISTS nota_fiscal_entrada_empresa_uk
+  ON nemra_fis.nota_fiscal_entrada (id_nota_fiscal, codigo_empresa);
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint
+                  WHERE conname = 'item_nota_fiscal_saida_empresa_fk'
+                    AND conrelid = 'nemra_fis.item_nota_fiscal_saida'::regclass) THEN
+    ALTER TABLE nemra_fis.item_nota_fiscal_saida ADD CONSTRAINT item_nota_fiscal_saida_empresa_fk
+      FOREIGN KEY (id_nota_fiscal, codigo_empresa)
+      REFERENCES nemra_fis.nota_fiscal_saida (id_nota_fiscal, codigo_empresa)
+      ON UPDATE CASCADE ON DELETE CASCADE;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint
+                  WHERE conname = 'item_nota_fiscal_entrada_empresa_fk'
+                    AND conrelid = 'nemra_fis.item_nota_fiscal_entrada'::regclass) THEN
+    ALTER TABLE nemra_fis.item_nota_fiscal_entrada ADD CONSTRAINT item_nota_fiscal_entrada_empresa_fk
+      FOREIGN KEY (id_nota_fiscal, codigo_empresa)
+      REFERENCES nemra_fis.nota_fiscal_entrada (id_nota_fiscal, codigo_empresa)
+      ON UPDATE CASCADE ON DELETE CASCADE;
+  END IF;
+END
+$$;
+
+-- The invoice's company for an item written without one. SECURITY DEFINER: the writer may
+-- be a login whose row security hides the invoice.
+CREATE OR REPLACE FUNCTION nemra_fis.item_nota_empresa() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+  IF TG_TABLE_NAME = 'item_nota_fiscal_saida' THEN
+    SELECT n.codigo_empresa INTO NEW.codigo_empresa
+      FROM nemra_fis.nota_fiscal_saida n WHERE n.id_nota_fiscal = NEW.id_nota_fiscal;
+  ELSE
+    SELECT n.codigo_empresa INTO NEW.codigo_empresa
+      FROM nemra_fis.nota_fiscal_entrada n WHERE n.id_nota_fiscal = NEW.id_nota_fiscal;
+  END IF;
+  RETURN NEW;
+END
+$$;
+REVOKE ALL ON FUNCTION nemra_fis.item_nota_empresa() FROM PUBLIC;
+
+CREATE OR REPLACE TRIGGER item_nota_fiscal_saida_empresa
+  BEFORE INSERT ON nemra_fis.item_nota_fiscal_saida
+  FOR EACH ROW WHEN (NEW.codigo_empresa IS NULL) EXECUTE FUNCTION nemra_fis.item_nota_empresa();
+CREATE OR REPLACE TRIGGER item_nota_fiscal_entrada_empresa
+  BEFORE INSERT ON nemra_fis.item_nota_fiscal_entrada
+  FOR EACH ROW WHEN (NEW.codigo_empresa IS NULL) EXECUTE FUNCTION nemra_fis.item_nota_empresa();
+
+-- Row security by the login user's companies (see 50_cadastros.sql), on invoices and items.
+ALTER TABLE nemra_fis.nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida;
+CREATE POLICY nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+
+ALTER TABLE nemra_fis.item_nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida;
+CREATE POLICY item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+
+ALTER TABLE nemra_fis.nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada;
+CREATE POLICY nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+
+ALTER TABLE nemra_fis.item_nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada;
+CREATE POLICY item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada
+  USING ((SELECT nemra.usuario_empresas()) IS NULL
+         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+
 -- One row per output item with its ICMS data. The category join is a left join on its key,
--- which the planner drops when a statement does not read the description.
-CREATE OR REPLACE VIEW nemra_fis.v_nota_saida_icms AS
+-- which the planner drops when a statement does not read the description. Both views read
+-- with the rights of their user (security_invoker), so row security applies through them.
+CREATE OR REPLACE VIEW nemra_fis.v_nota_saida_icms WITH (security_invoker = true) AS
 SELECT n.codigo_empresa,
        n.situacao_nfe,
        n.data_emissao,
@@ -105,7 +199,7 @@ SELECT n.codigo_empresa,
   LEFT JOIN nemra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = i.sequencial_categoria_pedido;
 
 -- One row per input item with its ICMS data.
-CREATE OR REPLACE VIEW nemra_fis.v_nota_entrada_icms AS
+CREATE OR REPLACE VIEW nemra_fis.v_nota_entrada_icms WITH (security_invoker = true) AS
 SELECT n.codigo_empresa,
        n.situacao_nfe,
        n.data_emissao,

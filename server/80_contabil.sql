@@ -7,7 +7,9 @@
 -- calls grava_inconsistencia (pending -> the table it lists), shows the rows, and calls
 -- zera_inconsistencia plus "DELETE NEMRA_FIS.INCONSISTENCIA_CONTABILIZACAO".
 -- Both tables are private to the database session (row-level security), so the plain
--- DELETE of the module removes that session's rows only.
+-- DELETE of the module removes that session's rows only; like every fiscal table they are
+-- reachable only in a session that enabled NEMRA_USER with its password. Rows of sessions
+-- that ended without clearing them go when another session starts (nemra.habilita_papel).
 
 CREATE TABLE IF NOT EXISTS nemra_fis.inconsistencia_contabilizacao (
   codigo_empresa numeric(4),
@@ -37,14 +39,14 @@ CREATE INDEX IF NOT EXISTS inconsistencia_pendente_sessao_ix
 ALTER TABLE nemra_fis.inconsistencia_contabilizacao ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS inconsistencia_contabilizacao_da_sessao ON nemra_fis.inconsistencia_contabilizacao;
 CREATE POLICY inconsistencia_contabilizacao_da_sessao ON nemra_fis.inconsistencia_contabilizacao
-  USING (sessao = nemra.sessao_id())
-  WITH CHECK (sessao = nemra.sessao_id());
+  USING (sessao = nemra.sessao_id() AND (SELECT nullif(nemra.sessao_habilitada(), false)) IS NOT NULL)
+  WITH CHECK (sessao = nemra.sessao_id() AND (SELECT nullif(nemra.sessao_habilitada(), false)) IS NOT NULL);
 
 ALTER TABLE nemra_fis.inconsistencia_pendente ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS inconsistencia_pendente_da_sessao ON nemra_fis.inconsistencia_pendente;
 CREATE POLICY inconsistencia_pendente_da_sessao ON nemra_fis.inconsistencia_pendente
-  USING (sessao = nemra.sessao_id())
-  WITH CHECK (sessao = nemra.sessao_id());
+  USING (sessao = nemra.sessao_id() AND (SELECT nullif(nemra.sessao_habilitada(), false)) IS NOT NULL)
+  WITH CHECK (sessao = nemra.sessao_id() AND (SELECT nullif(nemra.sessao_habilitada(), false)) IS NOT NULL);
 
 -- NEMRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA: the session's pending findings
 -- become the rows of the table (replacing what the session had there).

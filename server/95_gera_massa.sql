@@ -16,7 +16,8 @@
 -- Generated keys stay apart from the demo's: materials and products 900001-900040 (999999
 -- has no record), ICMS groups 9010-9030, categories 901-905, rule items 90000-90399,
 -- configuration rows 90000 and up, book parameter sets and rules 9000000 + company * 1000 + n.
--- Only the database owner may run it.
+-- Only the database owner may run it. The generated companies are granted to nobody: give
+-- them to a login in nemra.usuario_empresa before reading them as that login.
 
 -- A number in [0, 1) from the seed and two integers.
 CREATE OR REPLACE FUNCTION nemra_dev.sorteio(p_semente integer, p_a numeric, p_b integer)
@@ -187,18 +188,20 @@ BEGIN
   INSERT INTO nemra_fis.item_nota_fiscal_saida
          (id_nota_fiscal, sequencia_item, codigo_material, codigo_produto, descricao,
           sequencial_categoria_pedido, cfop, cst_icms, valor_contabil, base_calculo_icms,
-          aliquota_icms, aliquota_reducao_icms, valor_icms, valor_credito_presumido)
+          aliquota_icms, aliquota_reducao_icms, valor_icms, valor_credito_presumido, codigo_empresa)
   SELECT id, seq, material, CASE WHEN material <= 900030 THEN material END,
          format('Item de carga %s', material), cat,
          CASE WHEN regiao = 3 THEN '5' ELSE '6' END || (ARRAY['101','949','201','910','151'])[cat - 900],
          CASE WHEN reducao IS NULL THEN '000' ELSE '020' END,
          valor, base, aliquota, reducao, round(base * coalesce(aliquota, 0) / 100, 2),
-         CASE WHEN cat = 901 AND nemra_dev.sorteio(p_semente, id, 15 + 16 * seq) < 0.2 THEN round(valor * 0.025, 2) ELSE 0 END
+         CASE WHEN cat = 901 AND nemra_dev.sorteio(p_semente, id, 15 + 16 * seq) < 0.2 THEN round(valor * 0.025, 2) ELSE 0 END,
+         empresa
     FROM (SELECT x.*,
                  CASE WHEN material <= 900030 AND material % 3 = 1 THEN 33.33 END AS reducao,
                  CASE WHEN nemra_dev.sorteio(p_semente, id, 13 + 16 * seq) < 0.05 THEN 0
                       ELSE round(valor * (1 - CASE WHEN material <= 900030 AND material % 3 = 1 THEN 0.3333 ELSE 0 END), 2) END AS base
-            FROM (SELECT n.id_nota_fiscal AS id, j.seq, n.cat, coalesce(es.codigo_regiao_uf, 0) AS regiao,
+            FROM (SELECT n.id_nota_fiscal AS id, n.codigo_empresa AS empresa, j.seq, n.cat,
+                         coalesce(es.codigo_regiao_uf, 0) AS regiao,
                          CASE WHEN nemra_dev.sorteio(p_semente, n.id_nota_fiscal, 16 + 16 * j.seq) < 0.01 THEN 999999
                               WHEN n.cat = 903 THEN 900031 + floor(nemra_dev.sorteio(p_semente, n.id_nota_fiscal, 11 + 16 * j.seq) * 10)::integer
                               ELSE 900001 + floor(nemra_dev.sorteio(p_semente, n.id_nota_fiscal, 11 + 16 * j.seq) * 30)::integer
@@ -206,7 +209,7 @@ BEGIN
                          round((10 + nemra_dev.sorteio(p_semente, n.id_nota_fiscal, 12 + 16 * j.seq) * 4990)::numeric, 2) AS valor,
                          CASE WHEN nemra_dev.sorteio(p_semente, n.id_nota_fiscal, 14 + 16 * j.seq) < 0.03 THEN NULL
                               WHEN es.codigo_regiao_uf = 3 THEN 18.00 WHEN es.codigo_regiao_uf = 4 THEN 12.00 ELSE 7.00 END AS aliquota
-                    FROM (SELECT h.id_nota_fiscal, h.uf_cliente,
+                    FROM (SELECT h.id_nota_fiscal, h.codigo_empresa, h.uf_cliente,
                                  CASE h.categoria WHEN 'VENDA' THEN 901 WHEN 'CONSUMO PRÓPRIO' THEN 902 WHEN 'DEVOLUÇÃO' THEN 903
                                                   WHEN 'BONIFICAÇÃO' THEN 904 ELSE 905 END AS cat,
                                  (h.id_nota_fiscal % 10000000)::integer AS k
@@ -241,13 +244,14 @@ BEGIN
   INSERT INTO nemra_fis.item_nota_fiscal_entrada
          (id_nota_fiscal, sequencia_item, codigo_material, codigo_produto, descricao,
           sequencial_categoria_entrada, cfop, cst_icms, valor_contabil, base_calculo_icms,
-          aliquota_icms, aliquota_reducao_icms, valor_icms)
+          aliquota_icms, aliquota_reducao_icms, valor_icms, codigo_empresa)
   SELECT id, seq, material, NULL, format('Insumo de carga %s', material), cat,
          CASE WHEN uf = 'SP' THEN '1' ELSE '2' END || CASE cat WHEN 902 THEN '556' WHEN 903 THEN '551' ELSE '101' END,
          CASE WHEN aliquota IS NULL THEN '090' ELSE '000' END,
          valor, base, aliquota, NULL,
-         CASE WHEN aliquota IS NULL THEN round(base * 0.0372, 2) ELSE round(base * aliquota / 100, 2) END
-    FROM (SELECT n.id_nota_fiscal AS id, j.seq, n.uf_fornecedor AS uf,
+         CASE WHEN aliquota IS NULL THEN round(base * 0.0372, 2) ELSE round(base * aliquota / 100, 2) END,
+         empresa
+    FROM (SELECT n.id_nota_fiscal AS id, n.codigo_empresa AS empresa, j.seq, n.uf_fornecedor AS uf,
                  CASE WHEN c < 0.60 THEN 901 WHEN c < 0.75 THEN 902 WHEN c < 0.80 THEN 903 ELSE 904 END AS cat,
                  CASE WHEN nemra_dev.sorteio(p_semente, -n.id_nota_fiscal, 16 + 16 * j.seq) < 0.01 THEN 999999
                       WHEN c >= 0.80 THEN 900040
@@ -257,7 +261,7 @@ BEGIN
                  CASE WHEN nemra_dev.sorteio(p_semente, -n.id_nota_fiscal, 13 + 16 * j.seq) < 0.05 THEN 0 ELSE v END AS base,
                  CASE WHEN nemra_dev.sorteio(p_semente, -n.id_nota_fiscal, 14 + 16 * j.seq) < 0.05 THEN NULL
                       WHEN n.uf_fornecedor = 'SP' THEN 18.00 ELSE 12.00 END AS aliquota
-            FROM (SELECT h.id_nota_fiscal, h.uf_fornecedor, (h.id_nota_fiscal % 10000000)::integer AS k
+            FROM (SELECT h.id_nota_fiscal, h.codigo_empresa, h.uf_fornecedor, (h.id_nota_fiscal % 10000000)::integer AS k
                     FROM nemra_fis.nota_fiscal_entrada h
                    WHERE h.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000) AS n
             JOIN generate_series(1, 4) AS j (seq) ON n.k * 4 + j.seq <= p_itens_por_mes
@@ -278,15 +282,17 @@ BEGIN
 
   IF EXISTS (SELECT 1 FROM nemra_fis.item_nota_fiscal_saida i
               WHERE i.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000
-                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_saida h WHERE h.id_nota_fiscal = i.id_nota_fiscal)
+                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_saida h
+                                  WHERE h.id_nota_fiscal = i.id_nota_fiscal AND h.codigo_empresa = i.codigo_empresa)
                      OR NOT EXISTS (SELECT 1 FROM nemra_ven.categoria_pedido c
                                      WHERE c.sequencial_categoria_pedido = i.sequencial_categoria_pedido)))
      OR EXISTS (SELECT 1 FROM nemra_fis.item_nota_fiscal_entrada i
               WHERE i.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000
-                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_entrada h WHERE h.id_nota_fiscal = i.id_nota_fiscal)
+                AND (NOT EXISTS (SELECT 1 FROM nemra_fis.nota_fiscal_entrada h
+                                  WHERE h.id_nota_fiscal = i.id_nota_fiscal AND h.codigo_empresa = i.codigo_empresa)
                      OR NOT EXISTS (SELECT 1 FROM nemra_mat.categoria_entrada c
                                      WHERE c.sequencial_categoria_entrada = i.sequencial_categoria_entrada))) THEN
-    RAISE EXCEPTION 'gera_massa: generated items without their invoice or category';
+    RAISE EXCEPTION 'gera_massa: generated items without their invoice (and its company) or category';
   END IF;
 
   -- Fresh statistics for every table the report statements read: the planner's join order

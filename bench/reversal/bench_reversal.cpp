@@ -5,7 +5,8 @@
 //
 // For each size: a database copied from the template, a year (2024) of that many output
 // and as many input items for companies 90 and 91 (one CGC) written by the generator
-// nemra_dev.gera_massa, ANALYZE; then, through the engine as the application login after
+// nemra_dev.gera_massa, ANALYZE, the two companies granted to the application login (and no
+// other); then, through the engine as the application login after
 // the connect sequence, each statement for the whole year ("00") and for June ("06"),
 // timed to the last row fetched, NEMRA_BENCH_REPEATS times (default 5, or 3 from a million
 // items; the median is shown), and the plain scan:
@@ -114,6 +115,11 @@ void benchSize(int items)
         admin.rows(QStringLiteral("SELECT * FROM nemra_dev.gera_massa(%1, 2024, %2, 1)").arg(kEmpresa).arg(perMonth))
             .front();
     admin.exec(QStringLiteral("ANALYZE"));
+    // The application login sees exactly the generated group, as a user given its companies
+    // one by one (not the development login's right to every company).
+    admin.rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1"), {s.appUser});
+    admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ($1, $2), ($1, $3)"),
+               {s.appUser, QString::number(kEmpresa), QString::number(kEmpresa + 1)});
     const double loadMs = load.nsecsElapsed() / 1e6;
     const QString jit = admin.scalar(QStringLiteral("SHOW jit")).toString();
 

@@ -11,8 +11,15 @@ INSERT INTO nemra_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc,
   (3, 'Comércio São João Ltda',                 'São João',        '98.765.432/0001-10',   '062.307.904.0081', 'MG', 'Belo Horizonte')
 ON CONFLICT DO NOTHING;
 
--- Every login user that may use the module (member of nemra_user) sees the three companies;
--- the development login user is one of them.
+-- Every login user that may use the module (member of nemra_user) sees the three companies,
+-- and only them: the development login user is one of them, and loses here the right to
+-- every company (row 0) that the server scripts give it. Companies added later (the data
+-- generator's) are nobody's until granted.
+DELETE FROM nemra.usuario_empresa u
+ USING pg_catalog.pg_roles r
+  JOIN pg_catalog.pg_auth_members m ON m.member = r.oid
+  JOIN pg_catalog.pg_roles g ON g.oid = m.roleid AND g.rolname = 'nemra_user'
+ WHERE u.usuario = r.rolname AND u.codigo_empresa = 0 AND r.rolcanlogin;
 INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa)
 SELECT r.rolname, e.codigo_empresa
   FROM pg_catalog.pg_roles r

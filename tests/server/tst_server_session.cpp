@@ -1,6 +1,10 @@
-// Session state kept by the server: current company, date format, hand-over rows, NEMRA.DUAL.
+// Session state kept by the server: current company, date format, hand-over rows, NEMRA.DUAL,
+// and what sessions that ended left behind.
 #include "NemraTest.h"
 #include "ServerTestUtil.h"
+
+#include <memory>
+#include <stdexcept>
 
 using namespace nemra::test;
 using namespace nemra::test::server;
@@ -14,7 +18,36 @@ private Q_SLOTS:
     void nlsParametersLastForTheSession();
     void handOverRowsArePrivateToTheirSession();
     void dualHasExactlyOneRow();
+    void rowsOfEndedSessionsGoWhenASessionStarts_data();
+    void rowsOfEndedSessionsGoWhenASessionStarts();
 };
+
+namespace {
+
+// Rows a session owns in each session table, counted as the administrator.
+QList<int> rowsOf(PgConnection &admin, const QString &sessao)
+{
+    QList<int> n;
+    for (const char *t : {"nemra.nemra_session", "nemra_fis.inconsistencia_pendente",
+                          "nemra_fis.inconsistencia_contabilizacao"})
+        n.append(admin.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE sessao = $1").arg(QLatin1String(t)), {sessao}).toInt());
+    return n;
+}
+
+// A module session with rows in every session table: hand-over rows, a refused accounting
+// run's findings, recorded.
+QString sessionWithRows(PgConnection &c)
+{
+    enableRole(c);
+    c.exec(QStringLiteral("INSERT INTO nemra.nemra_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1)"));
+    const Outcome refused = run(c, QStringLiteral("CALL nemra_fis.pkg_contabil__simula_recusa(1, 3)"));
+    if (refused.ok || !refused.message.contains(QLatin1String("CTB_ONLINE")))
+        throw std::runtime_error("the accounting run did not refuse");
+    c.exec(QStringLiteral("CALL nemra_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
+    return c.scalar(QStringLiteral("SELECT nemra.sessao_id()")).toString();
+}
+
+} // namespace
 
 void TestServerSession::currentCompanyBelongsToItsSession()
 {
@@ -105,6 +138,55 @@ void TestServerSession::dualHasExactlyOneRow()
     QVERIFY(!run(app, QStringLiteral("INSERT INTO nemra.dual VALUES ('X')")).ok);
     QVERIFY(!run(db.admin(), QStringLiteral("INSERT INTO nemra.dual VALUES ('Y')")).ok);
     QVERIFY(!run(db.admin(), QStringLiteral("INSERT INTO nemra.dual VALUES ('X')")).ok);
+}
+
+// A session that ends without clearing its rows (closed, or its server process killed as in
+// a crash) leaves them until a new module session passes the role's password check; then
+// they go, and the rows of sessions still alive stay.
+void TestServerSession::rowsOfEndedSessionsGoWhenASessionStarts_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("closed") << false;
+    QTest::newRow("killed") << true;
+}
+
+void TestServerSession::rowsOfEndedSessionsGoWhenASessionStarts()
+{
+    QFETCH(bool, killed);
+    ScratchDatabase db;
+    PgConnection &admin = db.admin();
+    auto alive = std::make_unique<PgConnection>(db.appConninfo());
+    auto ending = std::make_unique<PgConnection>(db.appConninfo());
+    const QString idAlive = sessionWithRows(*alive);
+    const QString idEnding = sessionWithRows(*ending);
+    const QList<int> full{1, 3, 3};
+    QCOMPARE(rowsOf(admin, idEnding), full);
+
+    const QString pid = ending->scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+    if (killed)
+        admin.rows(QStringLiteral("SELECT pg_terminate_backend($1::int, 10000)"), {pid});
+    ending.reset();
+    for (int i = 0; i < 100 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1::int"), {pid}).toInt(); ++i)
+        QTest::qWait(50);
+    QCOMPARE(admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1::int"), {pid}).toInt(), 0);
+
+    // Nothing removes them by itself, nor does a session that never enables the role.
+    PgConnection idle(db.appConninfo());
+    idle.exec(QStringLiteral("INSERT INTO nemra.nemra_session (name, c_value) VALUES ('*BDE*X', 'y')"));
+    QCOMPARE(rowsOf(admin, idEnding), full);
+
+    PgConnection next(db.appConninfo());
+    enableRole(next);
+    QCOMPARE(rowsOf(admin, idEnding), (QList<int>{0, 0, 0}));
+    QCOMPARE(rowsOf(admin, idAlive), full);
+    // The sessions' marks of the role's password check: the ended one's went with its rows.
+    const QString marks = QStringLiteral("SELECT count(*) FROM nemra_seg.sessao_papel WHERE sessao = $1");
+    QCOMPARE(admin.scalar(marks, {idEnding}).toInt(), 0);
+    QCOMPARE(admin.scalar(marks, {idAlive}).toInt(), 1);
+    // The idle session is alive: its row stays.
+    QCOMPARE(idle.scalar(QStringLiteral("SELECT count(*) FROM nemra.nemra_session")).toInt(), 1);
+    // The survivor still works with its rows.
+    QCOMPARE(alive->scalar(QStringLiteral("SELECT count(*) FROM nemra_fis.inconsistencia_contabilizacao")).toInt(), 3);
 }
 
 NEMRA_TEST_MAIN(TestServerSession)
