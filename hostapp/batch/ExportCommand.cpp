@@ -1,21 +1,27 @@
 #include "ExportCommand.h"
 
+#include "common/CommandLine.h"
 #include "common/HostSession.h"
+
+#include "batch/OutputFile.h"
+#include "batch/ReportRights.h"
 
 #include "db/Database.h"
 #include "db/Error.h"
+#include "db/Field.h"
 #include "db/OracleTranslator.h"
 #include "db/Query.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QIODevice>
 #include <QMap>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,10 @@ bool allDigits(const QString &s)
             return false;
     return true;
 }
+
+// Rows per batch of the forward-only read: large enough that the round trips cost little,
+// small enough that a batch is a few megabytes.
+constexpr int kFetchSize = 2000;
 
 [[noreturn]] void usageError(const QString &message)
 {
@@ -58,11 +68,13 @@ ExportRequest parseExportArguments(const QStringList &arguments)
             printSql = true;
             continue;
         }
-        if (!known.contains(a))
-            usageError(QStringLiteral("unknown argument %1").arg(a));
+        if (!known.contains(a)) {
+            const QString misplaced = misplacedGlobalOption(a);
+            usageError(misplaced.isEmpty() ? QStringLiteral("unknown argument %1").arg(a) : misplaced);
+        }
         if (values.contains(a))
             usageError(QStringLiteral("%1 given twice").arg(a));
-        if (i + 1 >= arguments.size())
+        if (isMissingValue(arguments, i + 1))
             usageError(QStringLiteral("%1 needs a value").arg(a));
         values.insert(a, arguments.at(++i));
     }
@@ -152,7 +164,7 @@ QString csvNumber(double value)
     return s;
 }
 
-QString csvField(const QVariant &value)
+QString csvField(const QVariant &value, bool text)
 {
     if (value.isNull())
         return QString();
@@ -185,6 +197,13 @@ QString csvField(const QVariant &value)
     default:
         s = value.toString();
     }
+    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
+    if (text && !s.isEmpty()) {
+        const QChar first = s.at(0);
+        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
+            s.prepend(QLatin1Char('\''));
+    }
     if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
         s.contains(QLatin1Char('\r'))) {
         s.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -193,58 +212,67 @@ QString csvField(const QVariant &value)
     return s;
 }
 
-void writeCsv(const nemra::db::Query &query, QIODevice &device)
+int writeCsv(nemra::db::Query &query, QIODevice &device)
 {
-    QStringList header;
-    for (const QString &name : query.fieldNames())
-        header << csvField(name);
-    put(device, header.join(QLatin1Char(',')).toUtf8() + "\r\n");
     const int columns = query.fieldCount();
+    std::vector<nemra::db::Field *> fields;
+    std::vector<bool> text;
+    QStringList header;
+    for (int c = 0; c < columns; ++c) {
+        fields.push_back(query.field(c));
+        // Numbers are written as numbers; every other column is text to a spreadsheet.
+        text.push_back(fields.back()->type() != nemra::db::FieldType::Float);
+        header << csvField(fields.back()->name(), true);
+    }
+    put(device, header.join(QLatin1Char(',')).toUtf8() + "\r\n");
     QByteArray chunk;
-    for (int r = 0; r < query.recordCount(); ++r) {
-        QString line;
+    int rows = 0;
+    QString line;
+    for (query.first(); !query.eof(); query.next()) {
+        line.clear();
         for (int c = 0; c < columns; ++c) {
             if (c)
                 line += QLatin1Char(',');
-            line += csvField(query.cellExactValue(r, c));  // numbers as the server sent them
+            line += csvField(fields[size_t(c)]->exactValue(), text[size_t(c)]);  // numbers as the server sent them
         }
-        chunk += line.toUtf8() + "\r\n";
-        if (chunk.size() > (1 << 20)) {
+        chunk += line.toUtf8();
+        chunk += "\r\n";
+        ++rows;
+        if (chunk.size() > (256 << 10)) {
             put(device, chunk);
             chunk.clear();
         }
     }
     put(device, chunk);
+    return rows;
 }
 
-int exportReport(const HostSettings &settings, const ExportRequest &request, QIODevice &standardOutput)
+int exportReport(const HostSettings &settings, const ExportRequest &request, OutputFile &output)
 {
-    // The host's connect sequence, with the requested company made current.
+    // The host's connection; the rights before anything runs; then the connect sequence with
+    // the requested company made current.
     HostSettings s = settings;
     s.defaultCompany = QString::number(request.parameters.codigoEmpresa);
     HostSession session(s);
-    session.open();
+    session.connect();
+    checkReportRights(HostSession::databaseName(), request.parameters.codigoEmpresa);
+    session.runConnectSequence();
 
     nemra::db::Database dataBase;
     dataBase.setDatabaseName(QStringLiteral("Data_Base"));
     dataBase.attach(session.handle());
-    estornos::reversal::ReversalReportRun run;
-    nemra::db::Query &query = run.run(request.parameters);
+    using estornos::reversal::ReversalReportRun;
+    ReversalReportRun run;
+    // Read once, in order: rows come in batches and go out as they come, never all held.
+    nemra::db::Query &query =
+        run.query(ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo));
+    query.setForwardOnly(true);
+    query.setFetchSize(kFetchSize);
+    run.run(request.parameters);
 
-    if (request.output.isEmpty()) {
-        writeCsv(query, standardOutput);
-    } else {
-        QSaveFile file(request.output);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + request.output.toStdString() + ": " +
-                                     file.errorString().toStdString());
-        writeCsv(query, file);  // a throw discards the temporary file
-        if (!file.commit())
-            throw std::runtime_error("cannot write " + request.output.toStdString() + ": " +
-                                     file.errorString().toStdString());
-    }
-    const int rows = query.recordCount();
+    const int rows = writeCsv(query, output.open());  // a throw leaves the output uncommitted
     query.close();
+    output.commit();
     return rows;
 }
 
@@ -267,23 +295,36 @@ int runExport(const HostOptions &options, const QStringList &arguments)
             return 1;
         }
     }
+
+    // The target first: a bad one costs no database work.
+    std::optional<OutputFile> output;
     try {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write to standard output");
-        const int rows = exportReport(HostSettings::load(options.settingsFile), request, out);
-        out.flush();
-        if (std::ferror(stdout) || out.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot write to standard output");
+        output.emplace(request.output);
+    } catch (const OutputTargetRefused &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 2;
+    } catch (const std::exception &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+
+    const QString unfinished = output->isStandardOutput()
+                                   ? QStringLiteral("standard output may hold an incomplete CSV")
+                                   : QStringLiteral("%1 was left as it was").arg(output->target());
+    try {
+        const int rows = exportReport(HostSettings::load(options.settingsFile), request, *output);
         if (rows == 0)
             err << "nemra-host export: "
                 << QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")
                 << Qt::endl;
         return 0;
-    } catch (const nemra::db::Error &e) {
-        err << "nemra-host export: database error: " << QString::fromUtf8(e.what()) << Qt::endl;
-    } catch (const std::exception &e) {
+    } catch (const ReportRightsMissing &e) {
         err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+    } catch (const nemra::db::Error &e) {
+        err << "nemra-host export: database error: " << QString::fromUtf8(e.what()) << "; " << unfinished
+            << Qt::endl;
+    } catch (const std::exception &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << "; " << unfinished << Qt::endl;
     }
     return 1;
 }

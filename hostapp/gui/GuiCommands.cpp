@@ -4,6 +4,7 @@
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 #include "gui/ModuleLoader.h"
+#include "gui/ReconnectOffer.h"
 #include "gui/RefusalCommand.h"
 #include "gui/Screenshot.h"
 
@@ -91,7 +92,30 @@ int runHost(const HostOptions &options, const HostRun &run)
         HostMainWindow window(QStringLiteral("Usuário %1, empresa %2").arg(settings.user, settings.defaultCompany),
                               [&module] { module.openReport(true); });
         HostContext context{settings, *session, module, window};
+        ReconnectOffer reconnect(
+            *session, [&window] { return ReconnectOffer::askWithMessageBox(&window); },
+            [&window](const QString &message) { QMessageBox::critical(&window, window.windowTitle(), message); });
+        window.setBeforeAction([&reconnect, &window] {
+            switch (reconnect.beforeAction()) {
+            case ReconnectOffer::Outcome::Connected:
+                return true;
+            case ReconnectOffer::Outcome::Reconnected:
+                window.showStatus(QStringLiteral("Conexão com o banco de dados restabelecida."));
+                return true;
+            case ReconnectOffer::Outcome::Declined:
+            case ReconnectOffer::Outcome::Failed:
+                break;
+            }
+            window.showStatus(QStringLiteral("Sem conexão com o banco de dados."));
+            return false;
+        });
         addRefusalMenu(context);
+        window.addSimulation(QStringLiteral("&Queda da conexão"), QStringLiteral("ConnectionLossAction"),
+                             [&context] {
+                                 simulateConnectionLoss(context.session);
+                                 context.window.showStatus(
+                                     QStringLiteral("O servidor encerrou a sessão do nemra-host (simulação)."));
+                             });
         window.show();
 
         if (run.reportModal || run.atStart) {

@@ -22,17 +22,11 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
     m_reportAction = reports->addAction(QStringLiteral("&Estornos de ICMS"));
     m_reportAction->setObjectName(QStringLiteral("ReportAction"));
     m_reportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(m_reportAction, &QAction::triggered, this, [this] {
-        // The module's errors are C++ exceptions: they stop here, never inside Qt.
-        try {
-            m_openReport();
-        } catch (const std::exception &error) {
-            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        }
-    });
+    connect(m_reportAction, &QAction::triggered, this, [this] { runAction(m_openReport); });
 
     auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos.\n"
-                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro."),
+                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro;\n"
+                                            "ou encerra a conexão, e o nemra-host oferece reconectar na próxima ação."),
                              this);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(24);
@@ -47,14 +41,20 @@ QAction *HostMainWindow::addSimulation(const QString &caption, const QString &na
         m_simulations = menuBar()->addMenu(QStringLiteral("&Simulações"));
     QAction *entry = m_simulations->addAction(caption);
     entry->setObjectName(name);
-    connect(entry, &QAction::triggered, this, [this, action = std::move(action)] {
-        try {
-            action();
-        } catch (const std::exception &error) {
-            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        }
-    });
+    connect(entry, &QAction::triggered, this, [this, action = std::move(action)] { runAction(action); });
     return entry;
+}
+
+void HostMainWindow::runAction(const std::function<void()> &action)
+{
+    // The module's errors are C++ exceptions: they stop here, never inside Qt.
+    try {
+        if (m_beforeAction && !m_beforeAction())
+            return;
+        action();
+    } catch (const std::exception &error) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+    }
 }
 
 void HostMainWindow::showStatus(const QString &text)

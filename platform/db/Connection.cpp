@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <poll.h>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -188,6 +189,24 @@ Connection::~Connection()
 bool Connection::isAlive() const
 {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool Connection::probe()
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    // The farewell arrives as a message and then the end of the stream: each read takes one
+    // step, and a readable socket after the last one means the end is there.
+    for (int step = 0; step < 8 && PQstatus(m_conn) == CONNECTION_OK; ++step) {
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(m_conn))
+            break;
+        while (PGnotify *n = PQnotifies(m_conn))
+            PQfreemem(n);
+    }
+    return PQstatus(m_conn) == CONNECTION_OK;
 }
 
 int Connection::backendPid() const
