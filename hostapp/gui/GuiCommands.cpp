@@ -95,20 +95,7 @@ int runHost(const HostOptions &options, const HostRun &run)
         ReconnectOffer reconnect(
             *session, [&window] { return ReconnectOffer::askWithMessageBox(&window); },
             [&window](const QString &message) { QMessageBox::critical(&window, window.windowTitle(), message); });
-        window.setBeforeAction([&reconnect, &window] {
-            switch (reconnect.beforeAction()) {
-            case ReconnectOffer::Outcome::Connected:
-                return true;
-            case ReconnectOffer::Outcome::Reconnected:
-                window.showStatus(QStringLiteral("Conexão com o banco de dados restabelecida."));
-                return true;
-            case ReconnectOffer::Outcome::Declined:
-            case ReconnectOffer::Outcome::Failed:
-                break;
-            }
-            window.showStatus(QStringLiteral("Sem conexão com o banco de dados."));
-            return false;
-        });
+        window.setBeforeAction(reconnectCheck(reconnect, window));
         addRefusalMenu(context);
         window.addSimulation(QStringLiteral("&Queda da conexão"), QStringLiteral("ConnectionLossAction"),
                              [&context] {

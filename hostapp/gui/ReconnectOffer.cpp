@@ -1,6 +1,7 @@
 #include "ReconnectOffer.h"
 
 #include "common/HostSession.h"
+#include "gui/HostMainWindow.h"
 
 #include "db/Connection.h"
 #include "db/Engine.h"
@@ -45,6 +46,24 @@ bool ReconnectOffer::askWithMessageBox(QWidget *parent)
     box.setDefaultButton(reconnect);
     box.exec();
     return box.clickedButton() == reconnect;
+}
+
+std::function<bool()> reconnectCheck(ReconnectOffer &offer, HostMainWindow &window)
+{
+    return [&offer, &window] {
+        switch (offer.beforeAction()) {
+        case ReconnectOffer::Outcome::Connected:
+            return true;
+        case ReconnectOffer::Outcome::Reconnected:
+            window.showStatus(QStringLiteral("Conexão com o banco de dados restabelecida."));
+            return true;
+        case ReconnectOffer::Outcome::Declined:
+        case ReconnectOffer::Outcome::Failed:
+            break;
+        }
+        window.showStatus(QStringLiteral("Sem conexão com o banco de dados."));
+        return false;
+    };
 }
 
 void simulateConnectionLoss(const HostSession &session)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class HostMainWindow;
 class HostSession;
 class QWidget;
 
@@ -33,6 +34,10 @@ private:
     std::function<bool()> m_ask;
     std::function<void(const QString &)> m_report;
 };
+
+// The main window's before-action check over `offer`: true when the action may run; the
+// status bar says when the connection was restored, or that there is none.
+std::function<bool()> reconnectCheck(ReconnectOffer &offer, HostMainWindow &window);
 
 // For the "Simulações" menu: the server ends the host's session, as when an administrator
 // terminates it or the server restarts. A second, short-lived connection with the host's
