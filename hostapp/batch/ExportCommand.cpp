@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -144,72 +145,148 @@ QString serverStatement(const estornos::reversal::ReversalParameters &parameters
     return text + st.sql + QStringLiteral(";\n");
 }
 
-QString csvNumber(double value)
+namespace {
+
+void appendNumber(QByteArray &out, double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
+    if (!std::isfinite(value)) {
+        out += QString::number(value).toLatin1();
+        return;
+    }
     // At most 15 significant digits (all a double holds reliably), at most 10 decimals.
     const double magnitude = std::fabs(value);
     const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
     const int decimals = std::clamp(15 - integerDigits, 0, 10);
-    QString s = QString::number(value, 'f', decimals);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) {
+        out += QByteArray::number(value, 'f', decimals);
+        return;
     }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    const char *stop = end;
+    if (decimals > 0) {
+        while (stop[-1] == '0')
+            --stop;
+        if (stop[-1] == '.')
+            --stop;
+    }
+    if (stop - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        out += '0';
+        return;
+    }
+    out.append(buffer, stop - buffer);
+}
+
+template<typename Integer>
+void appendInteger(QByteArray &out, Integer value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end - buffer);
+}
+
+void appendDigits(QByteArray &out, int value, int width)
+{
+    char buffer[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buffer[i] = char('0' + value % 10);
+    out.append(buffer, width);
+}
+
+void appendDateTime(QByteArray &out, const QDateTime &value)
+{
+    if (!value.isValid())
+        return;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (d.year() < 1 || d.year() > 9999) {
+        out += value.toString(t == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                   .toUtf8();
+        return;
+    }
+    appendDigits(out, d.day(), 2);
+    out += '/';
+    appendDigits(out, d.month(), 2);
+    out += '/';
+    appendDigits(out, d.year(), 4);
+    if (t == QTime(0, 0))
+        return;
+    out += ' ';
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+}
+
+// One field in its text form, appended to `out` (see csvField).
+void appendField(QByteArray &out, const QVariant &value, bool text)
+{
+    if (value.isNull())
+        return;
+    const qsizetype start = out.size();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendNumber(out, value.toDouble());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        appendInteger(out, value.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        appendInteger(out, value.toULongLong());
+        break;
+    case QMetaType::QDateTime:
+        appendDateTime(out, value.toDateTime());
+        break;
+    case QMetaType::QByteArray:
+        out += value.toByteArray().toBase64();
+        break;
+    case QMetaType::Bool:
+        out += value.toBool() ? '1' : '0';
+        break;
+    default:
+        out += value.toString().toUtf8();
+    }
+    if (out.size() == start)
+        return;
+    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
+    if (text) {
+        const char first = out.at(start);
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            out.insert(start, '\'');
+    }
+    const char *field = out.constData() + start;
+    const qsizetype length = out.size() - start;
+    bool quote = false;
+    for (qsizetype i = 0; i < length && !quote; ++i)
+        quote = field[i] == ',' || field[i] == '"' || field[i] == '\n' || field[i] == '\r';
+    if (quote) {
+        QByteArray quoted = out.mid(start);
+        quoted.replace('"', "\"\"");
+        out.truncate(start);
+        out += '"';
+        out += quoted;
+        out += '"';
+    }
+}
+
+} // namespace
+
+QString csvNumber(double value)
+{
+    QByteArray out;
+    appendNumber(out, value);
+    return QString::fromLatin1(out);
 }
 
 QString csvField(const QVariant &value, bool text)
 {
-    if (value.isNull())
-        return QString();
-    QString s;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        s = csvNumber(value.toDouble());
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        s = QString::number(value.toLongLong());
-        break;
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        s = QString::number(value.toULongLong());
-        break;
-    case QMetaType::QDateTime: {
-        const QDateTime d = value.toDateTime();
-        s = d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
-                                    : d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-        break;
-    }
-    case QMetaType::QByteArray:
-        s = QString::fromLatin1(value.toByteArray().toBase64());
-        break;
-    case QMetaType::Bool:
-        s = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    default:
-        s = value.toString();
-    }
-    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
-    if (text && !s.isEmpty()) {
-        const QChar first = s.at(0);
-        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
-            s.prepend(QLatin1Char('\''));
-    }
-    if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
-        s.contains(QLatin1Char('\r'))) {
-        s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        s = QLatin1Char('"') + s + QLatin1Char('"');
-    }
-    return s;
+    QByteArray out;
+    appendField(out, value, text);
+    return QString::fromUtf8(out);
 }
 
 int writeCsv(nemra::db::Query &query, QIODevice &device)
@@ -217,30 +294,32 @@ int writeCsv(nemra::db::Query &query, QIODevice &device)
     const int columns = query.fieldCount();
     std::vector<nemra::db::Field *> fields;
     std::vector<bool> text;
-    QStringList header;
+    QByteArray chunk;
     for (int c = 0; c < columns; ++c) {
         fields.push_back(query.field(c));
         // Numbers are written as numbers; every other column is text to a spreadsheet.
         text.push_back(fields.back()->type() != nemra::db::FieldType::Float);
-        header << csvField(fields.back()->name(), true);
+        if (c)
+            chunk += ',';
+        appendField(chunk, fields.back()->name(), true);
     }
-    put(device, header.join(QLatin1Char(',')).toUtf8() + "\r\n");
-    QByteArray chunk;
+    chunk += "\r\n";
+    put(device, chunk);  // the header at once: the rows may take a while
+    chunk.clear();
+    constexpr qsizetype kChunk = 256 << 10;
+    chunk.reserve(kChunk + (64 << 10));
     int rows = 0;
-    QString line;
     for (query.first(); !query.eof(); query.next()) {
-        line.clear();
         for (int c = 0; c < columns; ++c) {
             if (c)
-                line += QLatin1Char(',');
-            line += csvField(fields[size_t(c)]->exactValue(), text[size_t(c)]);  // numbers as the server sent them
+                chunk += ',';
+            appendField(chunk, fields[size_t(c)]->exactValue(), text[size_t(c)]);  // numbers as the server sent them
         }
-        chunk += line.toUtf8();
         chunk += "\r\n";
         ++rows;
-        if (chunk.size() > (256 << 10)) {
+        if (chunk.size() > kChunk) {
             put(device, chunk);
-            chunk.clear();
+            chunk.resize(0);
         }
     }
     put(device, chunk);
