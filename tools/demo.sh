@@ -26,7 +26,7 @@ echo "[demo] no display: running nemra-host under Xvfb" >&2
 # The machine may run as root without a runtime dir; Qt only warns about it.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$HOST" report --modeless --screenshot "$SHOT" "$@"
+  "$HOST" --screenshot "$SHOT" report --modeless "$@"
 [ -s "$SHOT" ] || { echo "[demo] no screenshot was saved" >&2; exit 1; }
 echo "[demo] screenshot of the report window: $SHOT" >&2
 
@@ -35,7 +35,7 @@ echo "[demo] screenshot of the report window: $SHOT" >&2
 shoot() {
   local shot=$1; shift
   rm -f "$shot"
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$HOST" "$@" --screenshot "$shot"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$HOST" --screenshot "$shot" "$@"
   [ -s "$shot" ] || { echo "[demo] no screenshot was saved: $shot" >&2; exit 1; }
   echo "[demo] screenshot: $shot" >&2
 }

@@ -313,7 +313,11 @@ int writeCsv(nemra::db::Query &query, QIODevice &device)
         for (int c = 0; c < columns; ++c) {
             if (c)
                 chunk += ',';
-            appendField(chunk, fields[size_t(c)]->exactValue(), text[size_t(c)]);  // numbers as the server sent them
+            nemra::db::Field *field = fields[size_t(c)];
+            if (field->type() == nemra::db::FieldType::DateTime)
+                chunk += field->asString().toLatin1();  // the same dd/mm/yyyy [hh:mm:ss], without a QDateTime
+            else
+                appendField(chunk, field->exactValue(), text[size_t(c)]);  // numbers as the server sent them
         }
         chunk += "\r\n";
         ++rows;

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ExactNumber.h"
 #include "ForwardCursor.h"
+#include "LocalDateTime.h"
 #include "OracleTranslator.h"
 
 #include <QDate>
@@ -87,7 +88,7 @@ QVariant parseTimestamp(const char *text, int length)
         const int mi = length == 19 ? digitsAt(text + 14, 2) : 0;
         const int se = length == 19 ? digitsAt(text + 17, 2) : 0;
         if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0)
-            return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, se)));
+            return LocalDateTime::hold(QDate(y, mo, d), QTime(h, mi, se));
     }
     const QString s = QString::fromLatin1(text, length);
     if (s.size() < 10 || s.endsWith(QLatin1String(" BC")) || s.contains(QLatin1String("infinity")))
@@ -105,7 +106,7 @@ QVariant parseTimestamp(const char *text, int length)
         }
         time = QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt(), ms);
     }
-    return QVariant(QDateTime(date, time));
+    return LocalDateTime::hold(date, time);
 }
 
 bool isExactNumberType(Oid oid)
@@ -319,7 +320,13 @@ void Connection::runControl(const char *sql, const QString &statementForErrors)
 ResultSet Connection::execute(const QString &postgresSql)
 {
     settleCursors();
-    return runOne(postgresSql, {}, {}, {}, postgresSql);
+    ResultSet rs = runOne(postgresSql, {}, {}, {}, postgresSql);
+    // No query holds these rows: timestamps as the module reads them.
+    for (int c = 0; c < rs.columns.size(); ++c)
+        if (rs.columns.at(c).type == FieldType::DateTime)
+            for (QVector<QVariant> &row : rs.rows)
+                row[c] = LocalDateTime::toPublic(row.at(c));
+    return rs;
 }
 
 // Typed values for one statement, by bind name.
