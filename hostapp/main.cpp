@@ -7,6 +7,7 @@
 #include "gui/GuiCommands.h"
 #include "gui/LookupMenu.h"
 #include "gui/RefusalCommand.h"
+#include "common/CommandLine.h"
 #include "common/HostCommand.h"
 
 #include <QApplication>
@@ -37,57 +38,49 @@ void usage(QTextStream &out)
     out << "usage:\n";
     for (const HostCommand &c : kCommands)
         if (*c.usage)
-            out << "  " << c.usage << "\n";
-    out << "options: --settings FILE, --module PATH, --screenshot FILE\n";
+            out << "  " << c.usage << "
+";
+    out << "options, before the command word: --settings FILE, --module PATH, --screenshot FILE
+";
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    HostOptions options;
-    QString commandName;
-    QStringList arguments;
-    bool named = false;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        auto value = [&](QString &target) {
-            if (i + 1 >= argc)
-                return false;
-            target = QString::fromLocal8Bit(argv[++i]);
-            return true;
-        };
-        if (a == QLatin1String("--settings") || a == QLatin1String("--module") || a == QLatin1String("--screenshot")) {
-            QString &target = a == QLatin1String("--settings") ? options.settingsFile
-                              : a == QLatin1String("--module") ? options.modulePath
-                                                               : options.screenshotFile;
-            if (!value(target)) {
-                QTextStream err(stderr);
-                err << "nemra-host: " << a << " needs a value\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            QTextStream out(stdout);
-            usage(out);
-            return 0;
-        } else if (!named && !a.startsWith(QLatin1Char('-'))) {
-            commandName = a;
-            named = true;
-        } else {
-            arguments.append(a);
-        }
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine line;
+    try {
+        line = parseCommandLine(words);
+    } catch (const CommandLineError &e) {
+        QTextStream err(stderr);
+        err << "nemra-host: " << QString::fromUtf8(e.what()) << "\n";
+        usage(err);
+        return 2;
     }
 
     const HostCommand *command = nullptr;
     for (const HostCommand &c : kCommands)
-        if (commandName == QLatin1String(c.name))
+        if (line.command == QLatin1String(c.name))
             command = &c;
+    if (line.help) {
+        QTextStream out(stdout);
+        if (command && !line.command.isEmpty())
+            out << "usage: " << command->usage << "\n";
+        else
+            usage(out);
+        return 0;
+    }
     if (!command) {
         QTextStream err(stderr);
-        err << "nemra-host: unknown command " << commandName << "\n";
+        err << "nemra-host: unknown command " << line.command << "\n";
         usage(err);
         return 2;
     }
+    const HostOptions &options = line.options;
+    const QStringList &arguments = line.arguments;
 
     if (command->offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -36,7 +36,7 @@ headless() {
 shoot() {
   local shot=$1; shift
   rm -f "$shot"
-  headless "$@" --screenshot "$shot"
+  headless --screenshot "$shot" "$@"
   [ -s "$shot" ] || { say "no screenshot was saved: $shot"; exit 1; }
   say "screenshot: $shot"
 }

@@ -1,24 +1,33 @@
 #include "ExportCommand.h"
 
 #include "batch/BatchSession.h"
+#include "batch/OutputFile.h"
+#include "batch/ReportRights.h"
 
 #include "db/Error.h"
+#include "db/Field.h"
 #include "db/OracleTranslator.h"
 #include "db/Query.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
 const char kUsage[] = "usage: nemra-host export --type consumo|credito --detail analitico|sintetico"
                       " --company N --year YYYY --month MM [--output FILE | --print-sql]";
+
+// Rows per batch of the forward-only read: large enough that the round trips cost little,
+// small enough that a batch is a few megabytes.
+constexpr int kFetchSize = 2000;
 
 void put(QIODevice &device, const QByteArray &bytes)
 {
@@ -67,112 +76,208 @@ QString serverStatement(const estornos::reversal::ReversalParameters &parameters
     return text + st.sql + QStringLiteral(";\n");
 }
 
-QString csvNumber(double value)
+namespace {
+
+void appendNumber(QByteArray &out, double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
+    if (!std::isfinite(value)) {
+        out += QString::number(value).toLatin1();
+        return;
+    }
     // At most 15 significant digits (all a double holds reliably), at most 10 decimals.
     const double magnitude = std::fabs(value);
     const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
     const int decimals = std::clamp(15 - integerDigits, 0, 10);
-    QString s = QString::number(value, 'f', decimals);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) {
+        out += QByteArray::number(value, 'f', decimals);
+        return;
     }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    const char *stop = end;
+    if (decimals > 0) {
+        while (stop[-1] == '0')
+            --stop;
+        if (stop[-1] == '.')
+            --stop;
+    }
+    if (stop - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        out += '0';
+        return;
+    }
+    out.append(buffer, stop - buffer);
 }
 
-QString csvField(const QVariant &value)
+template<typename Integer>
+void appendInteger(QByteArray &out, Integer value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end - buffer);
+}
+
+void appendDigits(QByteArray &out, int value, int width)
+{
+    char buffer[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buffer[i] = char('0' + value % 10);
+    out.append(buffer, width);
+}
+
+void appendDateTime(QByteArray &out, const QDateTime &value)
+{
+    if (!value.isValid())
+        return;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (d.year() < 1 || d.year() > 9999) {
+        out += value.toString(t == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                   .toUtf8();
+        return;
+    }
+    appendDigits(out, d.day(), 2);
+    out += '/';
+    appendDigits(out, d.month(), 2);
+    out += '/';
+    appendDigits(out, d.year(), 4);
+    if (t == QTime(0, 0))
+        return;
+    out += ' ';
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+}
+
+// One field in its text form, appended to `out` (see csvField).
+void appendField(QByteArray &out, const QVariant &value, bool text)
 {
     if (value.isNull())
-        return QString();
-    QString s;
+        return;
+    const qsizetype start = out.size();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        s = csvNumber(value.toDouble());
+        appendNumber(out, value.toDouble());
         break;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        s = QString::number(value.toLongLong());
+        appendInteger(out, value.toLongLong());
         break;
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        s = QString::number(value.toULongLong());
+        appendInteger(out, value.toULongLong());
         break;
-    case QMetaType::QDateTime: {
-        const QDateTime d = value.toDateTime();
-        s = d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
-                                    : d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::QDateTime:
+        appendDateTime(out, value.toDateTime());
         break;
-    }
     case QMetaType::QByteArray:
-        s = QString::fromLatin1(value.toByteArray().toBase64());
+        out += value.toByteArray().toBase64();
         break;
     case QMetaType::Bool:
-        s = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        out += value.toBool() ? '1' : '0';
         break;
     default:
-        s = value.toString();
+        out += value.toString().toUtf8();
     }
-    if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
-        s.contains(QLatin1Char('\r'))) {
-        s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        s = QLatin1Char('"') + s + QLatin1Char('"');
+    if (out.size() == start)
+        return;
+    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
+    if (text) {
+        const char first = out.at(start);
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            out.insert(start, '\'');
     }
-    return s;
+    const char *field = out.constData() + start;
+    const qsizetype length = out.size() - start;
+    bool quote = false;
+    for (qsizetype i = 0; i < length && !quote; ++i)
+        quote = field[i] == ',' || field[i] == '"' || field[i] == '\n' || field[i] == '\r';
+    if (quote) {
+        QByteArray quoted = out.mid(start);
+        quoted.replace('"', "\"\"");
+        out.truncate(start);
+        out += '"';
+        out += quoted;
+        out += '"';
+    }
 }
 
-void writeCsv(const nemra::db::Query &query, QIODevice &device)
+} // namespace
+
+QString csvNumber(double value)
 {
-    QStringList header;
-    for (const QString &name : query.fieldNames())
-        header << csvField(name);
-    put(device, header.join(QLatin1Char(',')).toUtf8() + "\r\n");
+    QByteArray out;
+    appendNumber(out, value);
+    return QString::fromLatin1(out);
+}
+
+QString csvField(const QVariant &value, bool text)
+{
+    QByteArray out;
+    appendField(out, value, text);
+    return QString::fromUtf8(out);
+}
+
+int writeCsv(nemra::db::Query &query, QIODevice &device)
+{
     const int columns = query.fieldCount();
+    std::vector<nemra::db::Field *> fields;
+    std::vector<bool> text;
     QByteArray chunk;
-    for (int r = 0; r < query.recordCount(); ++r) {
-        QString line;
+    for (int c = 0; c < columns; ++c) {
+        fields.push_back(query.field(c));
+        // Numbers are written as numbers; every other column is text to a spreadsheet.
+        text.push_back(fields.back()->type() != nemra::db::FieldType::Float);
+        if (c)
+            chunk += ',';
+        appendField(chunk, fields.back()->name(), true);
+    }
+    chunk += "\r\n";
+    put(device, chunk);  // the header at once: the rows may take a while
+    chunk.clear();
+    constexpr qsizetype kChunk = 256 << 10;
+    chunk.reserve(kChunk + (64 << 10));
+    int rows = 0;
+    for (query.first(); !query.eof(); query.next()) {
         for (int c = 0; c < columns; ++c) {
             if (c)
-                line += QLatin1Char(',');
-            line += csvField(query.cellExactValue(r, c));  // numbers as the server sent them
+                chunk += ',';
+            nemra::db::Field *field = fields[size_t(c)];
+            if (field->type() == nemra::db::FieldType::DateTime)
+                chunk += field->asString().toLatin1();  // the same dd/mm/yyyy [hh:mm:ss], without a QDateTime
+            else
+                appendField(chunk, field->exactValue(), text[size_t(c)]);  // numbers as the server sent them
         }
-        chunk += line.toUtf8() + "\r\n";
-        if (chunk.size() > (1 << 20)) {
+        chunk += "\r\n";
+        ++rows;
+        if (chunk.size() > kChunk) {
             put(device, chunk);
-            chunk.clear();
+            chunk.resize(0);
         }
     }
     put(device, chunk);
+    return rows;
 }
 
-int exportReport(const HostSettings &settings, const ExportRequest &request, QIODevice &standardOutput)
+int exportReport(const HostSettings &settings, const ExportRequest &request, OutputFile &output)
 {
-    // The host's connect sequence, with the requested company made current.
+    // The host's connection; the rights before anything runs; then the connect sequence with
+    // the requested company made current.
     const BatchSession session(settings, request.parameters.codigoEmpresa);
-    estornos::reversal::ReversalReportRun run;
-    nemra::db::Query &query = run.run(request.parameters);
+    using estornos::reversal::ReversalReportRun;
+    ReversalReportRun run;
+    // Read once, in order: rows come in batches and go out as they come, never all held.
+    nemra::db::Query &query =
+        run.query(ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo));
+    query.setForwardOnly(true);
+    query.setFetchSize(kFetchSize);
+    run.run(request.parameters);
 
-    if (request.output.isEmpty()) {
-        writeCsv(query, standardOutput);
-    } else {
-        QSaveFile file(request.output);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + request.output.toStdString() + ": " +
-                                     file.errorString().toStdString());
-        writeCsv(query, file);  // a throw discards the temporary file
-        if (!file.commit())
-            throw std::runtime_error("cannot write " + request.output.toStdString() + ": " +
-                                     file.errorString().toStdString());
-    }
-    const int rows = query.recordCount();
+    const int rows = writeCsv(query, output.open());  // a throw leaves the output uncommitted
     query.close();
+    output.commit();
     return rows;
 }
 
@@ -195,23 +300,36 @@ int runExport(const HostOptions &options, const QStringList &arguments)
             return 1;
         }
     }
+
+    // The target first: a bad one costs no database work.
+    std::optional<OutputFile> output;
     try {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write to standard output");
-        const int rows = exportReport(HostSettings::load(options.settingsFile), request, out);
-        out.flush();
-        if (std::ferror(stdout) || out.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot write to standard output");
+        output.emplace(request.output);
+    } catch (const OutputTargetRefused &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 2;
+    } catch (const std::exception &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+
+    const QString unfinished = output->isStandardOutput()
+                                   ? QStringLiteral("standard output may hold an incomplete CSV")
+                                   : QStringLiteral("%1 was left as it was").arg(output->target());
+    try {
+        const int rows = exportReport(HostSettings::load(options.settingsFile), request, *output);
         if (rows == 0)
             err << "nemra-host export: "
                 << QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.")
                 << Qt::endl;
         return 0;
-    } catch (const nemra::db::Error &e) {
-        err << "nemra-host export: database error: " << QString::fromUtf8(e.what()) << Qt::endl;
-    } catch (const std::exception &e) {
+    } catch (const ReportRightsMissing &e) {
         err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
+    } catch (const nemra::db::Error &e) {
+        err << "nemra-host export: database error: " << QString::fromUtf8(e.what()) << "; " << unfinished
+            << Qt::endl;
+    } catch (const std::exception &e) {
+        err << "nemra-host export: " << QString::fromUtf8(e.what()) << "; " << unfinished << Qt::endl;
     }
     return 1;
 }

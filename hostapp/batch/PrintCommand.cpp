@@ -1,6 +1,7 @@
 #include "PrintCommand.h"
 
 #include "batch/BatchSession.h"
+#include "batch/OutputFile.h"
 
 #include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalListStatements.h"
@@ -15,17 +16,9 @@
 #include "report/ReportError.h"
 #include "report/db/QueryDataSource.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 
 using estornos::reversal::ReversalHeaderTexts;
 using estornos::reversal::ReversalParameters;
@@ -42,21 +35,6 @@ const char kUsage[] = "usage: nemra-host print --type consumo|credito --detail a
     throw std::runtime_error(message.toStdString());
 }
 
-QFileDevice::Permissions newFilePermissions()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-    return p;
-}
-
 } // namespace
 
 NoDataError::NoDataError()
@@ -71,6 +49,8 @@ PrintRequest parsePrintArguments(const QStringList &arguments)
     const ReportArguments a = parseReportArguments(arguments);
     if (!a.outputGiven)
         reportUsageError(QStringLiteral("--output is missing"));
+    if (a.output == QLatin1String("-"))
+        reportUsageError(QStringLiteral("--output must name a PDF file, not standard output"));
     return {a.parameters, a.output};
 }
 
@@ -101,26 +81,7 @@ ReversalHeaderTexts printHeaderTexts(const ReversalParameters &parameters)
     return texts;
 }
 
-void writeAtomically(const QString &target, const std::function<void(const QString &temporary)> &write)
-{
-    const QFileInfo info(target);
-    if (info.isDir())
-        fail(QStringLiteral("cannot write %1: it is a folder").arg(target));
-    // Beside the target, so the rename stays on one file system and is atomic.
-    QTemporaryFile file(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-    if (!file.open())
-        fail(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
-    file.close();
-    const QString temporary = file.fileName();
-    write(temporary);  // a throw: QTemporaryFile removes the file
-    if (!QFile::setPermissions(temporary, newFilePermissions()))
-        fail(QStringLiteral("cannot write %1: the permissions of %2 cannot be set").arg(target, temporary));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(info.absoluteFilePath()).constData()))
-        fail(QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    file.setAutoRemove(false);  // it is the target now
-}
-
-int printReversalReport(const ReversalParameters &parameters, const QString &output)
+int printReversalReport(const ReversalParameters &parameters, OutputFile &output)
 {
     const ReversalHeaderTexts texts = printHeaderTexts(parameters);
 
@@ -147,15 +108,18 @@ int printReversalReport(const ReversalParameters &parameters, const QString &out
         });
     }
 
-    writeAtomically(output, [report](const QString &temporary) { report->printToPdf(temporary); });
+    output.open();
+    report->printToPdf(output.temporaryPath());  // a throw leaves the output uncommitted
+    output.commit();
     return report->lastDocument()->pageCount();
 }
 
-int printReport(const HostSettings &settings, const PrintRequest &request)
+int printReport(const HostSettings &settings, const PrintRequest &request, OutputFile &output)
 {
-    // The host's connect sequence, with the requested company made current.
+    // The host's connection, the login's rights, the connect sequence with the requested
+    // company made current.
     const BatchSession session(settings, request.parameters.codigoEmpresa);
-    return printReversalReport(request.parameters, request.output);
+    return printReversalReport(request.parameters, output);
 }
 
 int runPrint(const HostOptions &options, const QStringList &arguments)
@@ -168,8 +132,19 @@ int runPrint(const HostOptions &options, const QStringList &arguments)
         err << "nemra-host print: " << QString::fromUtf8(e.what()) << "\n" << kUsage << Qt::endl;
         return 2;
     }
+    // The target first: a bad one costs no database work.
+    std::optional<OutputFile> output;
     try {
-        printReport(HostSettings::load(options.settingsFile), request);
+        output.emplace(request.output);
+    } catch (const OutputTargetRefused &e) {
+        err << "nemra-host print: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 2;
+    } catch (const std::exception &e) {
+        err << "nemra-host print: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    try {
+        printReport(HostSettings::load(options.settingsFile), request, *output);
         return 0;
     } catch (const nemra::db::Error &e) {
         err << "nemra-host print: database error: " << QString::fromUtf8(e.what()) << Qt::endl;

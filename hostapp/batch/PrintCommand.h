@@ -10,11 +10,14 @@
 // requested one, made current as the export does). A company the user may not see is
 // refused, as the window would not list it.
 //
-// The file is written beside the target under a temporary name and renamed over it only
-// when complete: a failed print leaves no half-written file, and an existing file stays as
-// it was. Exit codes: 0 written; 2 bad arguments; 1 database or output errors, and also
-// when the statement returns no rows (nothing is written then, as the window prints
-// nothing), each with a message on standard error.
+// Before anything runs the target is checked as the export checks it (OutputFile: a regular
+// file or none; standard output is refused, a PDF is not for a terminal), then the login's
+// rights (ReportRights). The file is written beside the target under a temporary name and
+// renamed over it only when complete: a failed print leaves no half-written file, and an
+// existing file stays as it was, its permissions kept. Exit codes: 0 written; 2 bad arguments
+// or a refused target; 1 missing rights, database or output errors, and also when the
+// statement returns no rows (nothing is written then, as the window prints nothing), each
+// with a message on standard error.
 #include "batch/ReportArguments.h"
 #include "common/HostCommand.h"
 #include "common/HostSettings.h"
@@ -24,8 +27,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <stdexcept>
+
+class OutputFile;
 
 struct PrintRequest
 {
@@ -47,19 +51,14 @@ public:
 // Throws std::runtime_error when the company is not one the user may see.
 estornos::reversal::ReversalHeaderTexts printHeaderTexts(const estornos::reversal::ReversalParameters &parameters);
 
-// Writes `target` through `write`, which gets a temporary file name beside it; the
-// temporary file is renamed over the target once `write` returns, removed when it throws.
-// The file gets the permissions a newly created file would have. Throws std::runtime_error
-// when the folder cannot take the file.
-void writeAtomically(const QString &target, const std::function<void(const QString &temporary)> &write);
+// Runs the report on "Data_Base" (already attached) into `output`, which is committed once
+// the PDF is complete. Returns the page count. Throws NoDataError, nemra::db::Error,
+// nemra::report::ReportError or std::runtime_error; the target then stays as it was.
+int printReversalReport(const estornos::reversal::ReversalParameters &parameters, OutputFile &output);
 
-// Runs the report on "Data_Base" (already attached) into `output`. Returns the page count.
-// Throws NoDataError, nemra::db::Error, nemra::report::ReportError or std::runtime_error.
-int printReversalReport(const estornos::reversal::ReversalParameters &parameters, const QString &output);
-
-// Opens the host's connection with `settings` (current company: the requested one) and
-// prints. Returns the page count.
-int printReport(const HostSettings &settings, const PrintRequest &request);
+// Opens the host's connection with `settings` (current company: the requested one), asks the
+// login's rights and prints. Returns the page count.
+int printReport(const HostSettings &settings, const PrintRequest &request, OutputFile &output);
 
 // The subcommand as main.cpp calls it.
 int runPrint(const HostOptions &options, const QStringList &arguments);

@@ -1,5 +1,7 @@
 #include "ReportArguments.h"
 
+#include "common/CommandLine.h"
+
 #include <QMap>
 
 namespace {
@@ -34,11 +36,13 @@ ReportArguments parseReportArguments(const QStringList &arguments, const QString
             r.flags << a;
             continue;
         }
-        if (!known.contains(a))
-            reportUsageError(QStringLiteral("unknown argument %1").arg(a));
+        if (!known.contains(a)) {
+            const QString misplaced = misplacedGlobalOption(a);
+            reportUsageError(misplaced.isEmpty() ? QStringLiteral("unknown argument %1").arg(a) : misplaced);
+        }
         if (values.contains(a))
             reportUsageError(QStringLiteral("%1 given twice").arg(a));
-        if (i + 1 >= arguments.size())
+        if (isMissingValue(arguments, i + 1))
             reportUsageError(QStringLiteral("%1 needs a value").arg(a));
         values.insert(a, arguments.at(++i));
     }

@@ -3,7 +3,7 @@
 //   nemra-host [options]                       the main window
 //   nemra-host [options] report [--modal|--modeless]
 //                                              the main window with the report open
-// Options (anywhere on the line):
+// Options of nemra-host itself, before the command word (see CommandLine.h):
 //   --settings FILE    settings file (default: the one NEMRA_SETTINGS names)
 //   --module PATH      libestornos.so to load (default: beside the program, or ../lib)
 //   --screenshot FILE  after start, save a picture of the windows and quit

@@ -5,6 +5,7 @@
 #include "db/ConnectionParameters.h"
 #include "db/Database.h"
 #include "db/Engine.h"
+#include "db/Connection.h"
 #include "db/Query.h"
 
 HostSession::HostSession(const HostSettings &settings)
@@ -53,17 +54,35 @@ QStringList HostSession::handOverLines() const
     return lines;
 }
 
-void HostSession::open()
+void HostSession::connect()
 {
     m_handle = nemra::db::Engine::instance().openConnection(driverParams());
     m_database = std::make_unique<nemra::db::Database>();
     m_database->setDatabaseName(databaseName());
     m_database->attach(m_handle);
+}
 
+void HostSession::runConnectSequence()
+{
+    m_prepared = false;
     // The module's own connect sequence: the session the module finds after DBSync is the
     // one its own connection would have.
     estornos::data::runConnectSequence(databaseName(), m_settings.rolePassword,
                                        estornos::data::defaultCompany(m_settings.defaultCompany));
+    m_prepared = true;
+}
+
+bool HostSession::isConnected() const
+{
+    nemra::db::Engine &engine = nemra::db::Engine::instance();
+    return m_prepared && m_handle && engine.isOpen(m_handle) && engine.connection(m_handle).probe();
+}
+
+void HostSession::reconnect()
+{
+    m_prepared = false;
+    nemra::db::Engine::instance().reconnect(m_handle);
+    runConnectSequence();
 }
 
 void HostSession::writeHandOver()

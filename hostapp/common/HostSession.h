@@ -32,7 +32,21 @@ public:
     QStringList handOverLines() const;
 
     // Opens the connection and runs the connect sequence. Throws nemra::db::Error.
-    void open();
+    void open() { connect(); runConnectSequence(); }
+    // Opens the connection only (the handle; a batch command asks the login's rights first).
+    void connect();
+    // The module's connect sequence on it: NEMRA_USER, the date format, the default company.
+    void runConnectSequence();
+
+    // Whether the connection is still usable, without a statement: what the server has sent
+    // unasked is read (a server that ended the session has said so and closed it), and a
+    // connection whose last statement found it lost is lost. False too while the connect
+    // sequence of a reconnection has not completed.
+    bool isConnected() const;
+    // Opens the connection again under the same handle (db::Engine::reconnect: whatever is
+    // attached to it, the module's Data_Base too, goes on working) and runs the connect
+    // sequence again. Throws nemra::db::Error; the old, lost connection then stays in place.
+    void reconnect();
     // Writes handOverLines() as rows "*BDE*" + name / value / 1, 2, ... of this session.
     void writeHandOver();
     nemra::db::Handle handle() const { return m_handle; }
@@ -42,5 +56,6 @@ public:
 private:
     HostSettings m_settings;
     nemra::db::Handle m_handle = 0;
+    bool m_prepared = false;  // the connect sequence has completed on the current connection
     std::unique_ptr<nemra::db::Database> m_database;
 };

@@ -1,5 +1,6 @@
 #include "DemoTour.h"
 
+#include "common/CommandLine.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 #include "gui/HostMainWindow.h"
@@ -206,7 +207,7 @@ int runDemoTour(const HostOptions &options, const QStringList &arguments)
         if ((a == QLatin1String("--output-dir") || a == QLatin1String("--year")) && i + 1 < arguments.size()) {
             (a == QLatin1String("--year") ? year : outputDir) = arguments.at(++i);
         } else {
-            say(QStringLiteral("unexpected argument %1").arg(a));
+            say(unexpectedArgument(a));
             return 2;
         }
     }

@@ -1,10 +1,12 @@
 #include "GuiCommands.h"
 
+#include "common/CommandLine.h"
 #include "gui/HostMainWindow.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 #include "gui/LookupMenu.h"
 #include "gui/ModuleLoader.h"
+#include "gui/ReconnectOffer.h"
 #include "gui/RefusalCommand.h"
 #include "gui/Screenshot.h"
 
@@ -92,7 +94,17 @@ int runHost(const HostOptions &options, const HostRun &run)
         HostMainWindow window(QStringLiteral("Usuário %1, empresa %2").arg(settings.user, settings.defaultCompany),
                               [&module] { module.openReport(true); });
         HostContext context{settings, *session, module, window};
+        ReconnectOffer reconnect(
+            *session, [&window] { return ReconnectOffer::askWithMessageBox(&window); },
+            [&window](const QString &message) { QMessageBox::critical(&window, window.windowTitle(), message); });
+        window.setBeforeAction(reconnectCheck(reconnect, window));
         addRefusalMenu(context);
+        window.addSimulation(QStringLiteral("&Queda da conexão"), QStringLiteral("ConnectionLossAction"),
+                             [&context] {
+                                 simulateConnectionLoss(context.session);
+                                 context.window.showStatus(
+                                     QStringLiteral("O servidor encerrou a sessão do nemra-host (simulação)."));
+                             });
         addLookupMenu(context);
         window.show();
 
@@ -131,7 +143,7 @@ int runHost(const HostOptions &options, const HostRun &run)
 int runMainWindow(const HostOptions &options, const QStringList &arguments)
 {
     if (!arguments.isEmpty()) {
-        reportToConsole(QStringLiteral("unexpected argument %1").arg(arguments.first()));
+        reportToConsole(unexpectedArgument(arguments.first()));
         return 2;
     }
     return runHost(options, HostRun{});
@@ -146,7 +158,7 @@ int runReport(const HostOptions &options, const QStringList &arguments)
         } else if (a == QLatin1String("--modeless")) {
             modal = false;
         } else {
-            reportToConsole(QStringLiteral("unexpected argument %1").arg(a));
+            reportToConsole(unexpectedArgument(a));
             return 2;
         }
     }

@@ -22,17 +22,11 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
     m_reportAction = reports->addAction(QStringLiteral("&Estornos de ICMS"));
     m_reportAction->setObjectName(QStringLiteral("ReportAction"));
     m_reportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(m_reportAction, &QAction::triggered, this, [this] {
-        // The module's errors are C++ exceptions: they stop here, never inside Qt.
-        try {
-            m_openReport();
-        } catch (const std::exception &error) {
-            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
-        }
-    });
+    connect(m_reportAction, &QAction::triggered, this, [this] { runAction(m_openReport); });
 
     auto *label = new QLabel(QStringLiteral("Relatórios > Estornos de ICMS (Ctrl+R) abre o relatório de estornos.\n"
-                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro.\n"
+                                            "Simulações: o servidor recusa o próximo relatório, e o módulo mostra o erro;\n"
+                                            "ou encerra a conexão, e o nemra-host oferece reconectar na próxima ação.\n"
                                             "Pesquisas: as janelas de pesquisa do módulo sobre os dados de demonstração;\n"
                                             "o valor escolhido aparece na barra de status."),
                              this);
@@ -45,19 +39,15 @@ HostMainWindow::HostMainWindow(const QString &status, std::function<void()> open
 
 namespace {
 
-// An entry whose errors stop in a message box, never inside Qt.
-QAction *addGuardedEntry(QWidget *owner, QMenu *menu, const QString &caption, const QString &name,
+// Every entry runs through the window's runAction: the before-action check, then the action,
+// its errors shown in a message box.
+QAction *addGuardedEntry(HostMainWindow *owner, QMenu *menu, const QString &caption, const QString &name,
                          std::function<void()> action)
 {
     QAction *entry = menu->addAction(caption);
     entry->setObjectName(name);
-    QObject::connect(entry, &QAction::triggered, owner, [owner, action = std::move(action)] {
-        try {
-            action();
-        } catch (const std::exception &error) {
-            QMessageBox::critical(owner, owner->windowTitle(), QString::fromUtf8(error.what()));
-        }
-    });
+    QObject::connect(entry, &QAction::triggered, owner,
+                     [owner, action = std::move(action)] { owner->runAction(action); });
     return entry;
 }
 
@@ -75,6 +65,18 @@ QAction *HostMainWindow::addSimulation(const QString &caption, const QString &na
     if (!m_simulations)
         m_simulations = menuBar()->addMenu(QStringLiteral("&Simulações"));
     return addGuardedEntry(this, m_simulations, caption, name, std::move(action));
+}
+
+void HostMainWindow::runAction(const std::function<void()> &action)
+{
+    // The module's errors are C++ exceptions: they stop here, never inside Qt.
+    try {
+        if (m_beforeAction && !m_beforeAction())
+            return;
+        action();
+    } catch (const std::exception &error) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(error.what()));
+    }
 }
 
 void HostMainWindow::showStatus(const QString &text)

@@ -1,8 +1,9 @@
 #pragma once
 // The host's small main window: a menu entry "Relatórios > Estornos de ICMS" (Ctrl+R)
 // that asks for the report, "Arquivo > Sair", the entries of "Simulações", which make the
-// server refuse the module's next step (see SessionRefusal), and those of "Pesquisas",
-// which open the module's search windows (see LookupMenu).
+// server refuse the module's next step (see SessionRefusal) or end the host's session (see
+// ReconnectOffer), and those of "Pesquisas", which open the module's search windows (see
+// LookupMenu). Each menu action runs behind the before-action check.
 #include <QMainWindow>
 
 #include <functional>
@@ -25,8 +26,16 @@ public:
     // The status bar's text.
     void showStatus(const QString &text);
 
+    // Runs before each of the window's menu actions; the action runs only when it answers
+    // true (the host's offer to reconnect, see ReconnectOffer).
+    void setBeforeAction(std::function<bool()> check) { m_beforeAction = std::move(check); }
+    // How every menu entry of the window runs `action`: the check first, then the action; an
+    // error it throws is shown in a message box. Entries added elsewhere use it too.
+    void runAction(const std::function<void()> &action);
+
 private:
     std::function<void()> m_openReport;
+    std::function<bool()> m_beforeAction;
     QAction *m_reportAction = nullptr;
     QMenu *m_simulations = nullptr;
     QMenu *m_lookups = nullptr;

@@ -1,5 +1,6 @@
 #include "LookupMenu.h"
 
+#include "common/CommandLine.h"
 #include "gui/GuiCommands.h"
 #include "gui/HostMainWindow.h"
 #include "gui/Screenshot.h"
@@ -170,7 +171,7 @@ int runLookupCommand(const HostOptions &options, const QStringList &arguments)
         } else if (key.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
             key = a;
         } else {
-            reportToConsole(QStringLiteral("unexpected argument %1").arg(a));
+            reportToConsole(unexpectedArgument(a));
             return 2;
         }
     }

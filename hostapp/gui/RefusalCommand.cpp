@@ -1,5 +1,6 @@
 #include "RefusalCommand.h"
 
+#include "common/CommandLine.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 #include "gui/GuiCommands.h"
@@ -86,7 +87,7 @@ int runRefusal(const HostOptions &options, const QStringList &arguments)
             request.message = arguments.at(++i);
             ok = !request.message.isEmpty();
         } else {
-            reportToConsole(QStringLiteral("unexpected argument %1").arg(a));
+            reportToConsole(unexpectedArgument(a));
             return 2;
         }
         if (!ok) {

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ExactNumber.h"
 #include "ForwardCursor.h"
+#include "LocalDateTime.h"
 #include "OracleTranslator.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <poll.h>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -86,7 +88,7 @@ QVariant parseTimestamp(const char *text, int length)
         const int mi = length == 19 ? digitsAt(text + 14, 2) : 0;
         const int se = length == 19 ? digitsAt(text + 17, 2) : 0;
         if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0)
-            return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, se)));
+            return LocalDateTime::hold(QDate(y, mo, d), QTime(h, mi, se));
     }
     const QString s = QString::fromLatin1(text, length);
     if (s.size() < 10 || s.endsWith(QLatin1String(" BC")) || s.contains(QLatin1String("infinity")))
@@ -104,7 +106,7 @@ QVariant parseTimestamp(const char *text, int length)
         }
         time = QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt(), ms);
     }
-    return QVariant(QDateTime(date, time));
+    return LocalDateTime::hold(date, time);
 }
 
 bool isExactNumberType(Oid oid)
@@ -188,6 +190,24 @@ Connection::~Connection()
 bool Connection::isAlive() const
 {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool Connection::probe()
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    // The farewell arrives as a message and then the end of the stream: each read takes one
+    // step, and a readable socket after the last one means the end is there.
+    for (int step = 0; step < 8 && PQstatus(m_conn) == CONNECTION_OK; ++step) {
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(m_conn))
+            break;
+        while (PGnotify *n = PQnotifies(m_conn))
+            PQfreemem(n);
+    }
+    return PQstatus(m_conn) == CONNECTION_OK;
 }
 
 int Connection::backendPid() const
@@ -300,7 +320,13 @@ void Connection::runControl(const char *sql, const QString &statementForErrors)
 ResultSet Connection::execute(const QString &postgresSql)
 {
     settleCursors();
-    return runOne(postgresSql, {}, {}, {}, postgresSql);
+    ResultSet rs = runOne(postgresSql, {}, {}, {}, postgresSql);
+    // No query holds these rows: timestamps as the module reads them.
+    for (int c = 0; c < rs.columns.size(); ++c)
+        if (rs.columns.at(c).type == FieldType::DateTime)
+            for (QVector<QVariant> &row : rs.rows)
+                row[c] = LocalDateTime::toPublic(row.at(c));
+    return rs;
 }
 
 // Typed values for one statement, by bind name.

@@ -48,7 +48,15 @@ public:
     std::unique_ptr<ForwardCursor> openCursor(const Translation &translation, const QList<Param> &values,
                                               const QString &statementForErrors, int firstBatch);
 
+    // Whether libpq still holds the connection as usable (it learns of a loss when a
+    // statement meets it).
     bool isAlive() const;
+    // Whether the connection is still usable, learnt without a round trip: whatever the
+    // server has sent unasked is read first, so a server that has ended the session (its
+    // farewell message and the closed socket are waiting) is seen as gone. A server that
+    // vanished without a word is seen only by the next statement. Cheap enough to ask before
+    // every user action; never throws.
+    bool probe();
     int backendPid() const;
     pg_conn *raw() const { return m_conn; }
 

@@ -15,6 +15,7 @@ struct Engine::OpenConnection
 {
     std::unique_ptr<Connection> connection;
     QString session;
+    ConnectionParameters::Pairs parameters;  // to open it again
 };
 
 Engine &Engine::instance()
@@ -68,7 +69,8 @@ Handle Engine::openConnection(const QStringList &parameters, const QString &sess
 {
     Session &owner = session(sessionName);
     auto open = std::make_unique<OpenConnection>();
-    open->connection = std::make_unique<Connection>(ConnectionParameters::fromLines(parameters));
+    open->parameters = ConnectionParameters::fromLines(parameters);
+    open->connection = std::make_unique<Connection>(open->parameters);
     open->session = owner.name();
     Handle h = m_nextHandle++;
     while (h == 0 || m_connections.count(h))
@@ -86,6 +88,15 @@ void Engine::closeConnection(Handle handle)
     if (Session *s = findSession(it->second->session))
         s->m_handles.removeAll(handle);
     m_connections.erase(it);
+}
+
+void Engine::reconnect(Handle handle)
+{
+    const auto it = m_connections.find(handle);
+    if (it == m_connections.end())
+        throw Error(QStringLiteral("Invalid database handle"));
+    auto fresh = std::make_unique<Connection>(it->second->parameters);
+    it->second->connection = std::move(fresh);
 }
 
 bool Engine::isOpen(Handle handle) const

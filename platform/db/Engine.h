@@ -36,6 +36,15 @@ public:
     Handle openConnection(const QStringList &parameters, const QString &sessionName = defaultSessionName());
     // Closes the connection; unknown handles are ignored.
     void closeConnection(Handle handle);
+    // Opens the connection of `handle` again from the parameter list it was opened with, in
+    // place of the current one (lost, usually), keeping the handle: the Databases attached to
+    // it stay attached and their next statements run on the new connection. The old
+    // connection is closed only once the new one is open; its forward-only cursors end
+    // ("the connection of this forward-only query was closed"), cached results stay. The new
+    // server session starts afresh: whatever the old one had set (a role, session settings)
+    // must be set again by the caller. Throws Error "Invalid database handle" for an unknown
+    // handle, or the server's Error when it refuses (the old connection then stays in place).
+    void reconnect(Handle handle);
     bool isOpen(Handle handle) const;
     // Throws Error "Invalid database handle" for an unknown handle.
     Connection &connection(Handle handle) const;

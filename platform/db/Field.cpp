@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ExactNumber.h"
+#include "LocalDateTime.h"
 #include "Query.h"
 
 #include <QLocale>
@@ -101,6 +102,11 @@ int Field::asInteger() const
 
 QString Field::asString() const
 {
+    if (m_type == FieldType::DateTime) {
+        const QVariant held = m_query->currentValue(m_index);
+        if (LocalDateTime::isHeld(held))
+            return LocalDateTime::toText(held);  // the same text, mostly without a QDateTime
+    }
     if (m_exact) {
         // A whole number with all its digits (an id of 17 digits); fractions as any double.
         const QVariant exact = ExactNumber::toExactValue(m_query->currentValue(m_index));

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "ExactNumber.h"
 #include "ForwardCursor.h"
+#include "LocalDateTime.h"
 #include "OracleTranslator.h"
 
 #include <cmath>
@@ -318,6 +319,8 @@ QVariant Query::currentValue(int column) const
 
 QVariant Query::publicValue(int column, const QVariant &held) const
 {
+    if (LocalDateTime::isHeld(held))
+        return LocalDateTime::toPublic(held);
     if (held.isNull() || held.typeId() == QMetaType::Double || column < 0 || column >= int(m_fields.size()) ||
         m_fields[size_t(column)]->type() != FieldType::Float)
         return held;
@@ -351,7 +354,7 @@ QVariant Query::cellExactValue(int row, int column) const
     const QVariant held = heldCell(row, column);
     if (held.isNull() || column < 0 || column >= int(m_fields.size()) ||
         m_fields[size_t(column)]->type() != FieldType::Float)
-        return held;
+        return publicValue(column, held);
     return m_fields[size_t(column)]->isExact() ? ExactNumber::toExactValue(held)
                                                 : QVariant(ExactNumber::toDouble(held));
 }
@@ -512,7 +515,7 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
         else if (f->type() == FieldType::Float)
             same = ExactNumber::toDouble(v) == wanted.toDouble();
         else
-            same = v == wanted;
+            same = publicValue(f->index(), v) == wanted;
         if (same) {
             checkBrowse();
             moveTo(row, false, false);

@@ -153,7 +153,7 @@ private:
     friend class Field;
     friend class Database;
 
-    // Cells as held (ExactNumber) and as fields show them.
+    // Cells as held (ExactNumber, LocalDateTime) and as fields show them.
     QVariant currentValue(int column) const;
     QVariant heldCell(int row, int column) const;
     QVariant publicValue(int column, const QVariant &held) const;

@@ -9,8 +9,9 @@
 namespace nemra::db {
 
 // The outcome of one statement: its columns and rows already converted to the module's
-// types (see Field; numbers of exact columns as ExactNumber holds them), or the count of
-// rows a command changed.
+// types (see Field; numbers of exact columns as ExactNumber holds them, timestamps as
+// LocalDateTime holds them but for Connection::execute(QString), which gives QDateTime), or
+// the count of rows a command changed.
 struct ResultSet
 {
     struct Column

@@ -149,7 +149,7 @@ private Q_SLOTS:
             env.remove(QLatin1String(v));
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(NEMRA_HOST_PROGRAM),
-                   {QStringLiteral("--settings"), ini, QStringLiteral("report"), mode, QStringLiteral("--screenshot"), shot});
+                   {QStringLiteral("--settings"), ini, QStringLiteral("--screenshot"), shot, QStringLiteral("report"), mode});
         QVERIFY(host.waitForFinished(60000));
         const QByteArray output = host.readAllStandardOutput() + host.readAllStandardError();
         QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, output.constData());

@@ -1,7 +1,10 @@
 // nemra-host export: the CSV text forms, the argument checks, and the program itself run on
 // a scratch database (file and standard output, exit codes, messages, no half-written or
-// clobbered file after a failure, and the statement --print-sql shows).
+// clobbered file after a failure, and the statement --print-sql shows): targets checked
+// before any database work, the login's rights asked before anything runs, text cells that
+// a spreadsheet would run as formulas, and a connection lost midway through the rows.
 #include "NemraTest.h"
+#include "PgProxy.h"
 #include "ReversalFixture.h"
 
 #include "batch/ExportCommand.h"
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+
+#include <sys/stat.h>
 
 #include <limits>
 
@@ -37,6 +42,14 @@ private Q_SLOTS:
     void badArgumentsWriteNothing();
     void databaseErrorLeavesTheFileAsItWas();
     void unwritableOutput();
+    void targetCheckedBeforeAnyDatabaseWork_data();
+    void targetCheckedBeforeAnyDatabaseWork();
+    void dashWritesStandardOutput();
+    void formulaCellsStayText();
+    void missingRightsStopBeforeAnythingRuns_data();
+    void missingRightsStopBeforeAnythingRuns();
+    void connectionLostMidway_data();
+    void connectionLostMidway();
 
 private:
     struct Result
@@ -44,10 +57,12 @@ private:
         int exitCode;
         QByteArray out, err;
     };
-    Result host(const QStringList &arguments, const QString &rolePassword = QString());
+    Result host(const QStringList &arguments, const QString &rolePassword = QString(),
+                const QString &server = QString());
 
     std::unique_ptr<ScratchDatabase> m_db;
     QTemporaryDir m_dir;
+    bool m_bulkGenerated = false;
 };
 
 void TestReportsExport::initTestCase()
@@ -61,6 +76,11 @@ void TestReportsExport::initTestCase()
         "SELECT entrada(3, 10, '2024-05-12 10:00', 1, 2, 5000, 4000, 800);"
         "SELECT saida(4, 10, '2024-05-13 11:00', 3, 2, 600, 550, 100);"
         "UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Bolo \"caseiro\", 300 g' WHERE id_nota_fiscal = 1");
+    // The login may see the fixture's company (it holds the right "print" on the report from
+    // the server scripts).
+    m_db->admin().exec(
+        QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 10)")
+            .arg(TestSettings::get().appUser));
 }
 
 void TestReportsExport::cleanupTestCase()
@@ -68,22 +88,27 @@ void TestReportsExport::cleanupTestCase()
     m_db.reset();
 }
 
-TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, const QString &rolePassword)
+// The program, run while this process's event loop turns (a relay of the test may be in the
+// way to the server).
+TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, const QString &rolePassword,
+                                                  const QString &server)
 {
     const TestSettings &s = TestSettings::get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("NEMRA_SETTINGS");
-    env.insert("NEMRA_DB_SERVER", m_db->serverName());
+    env.insert("NEMRA_DB_SERVER", server.isEmpty() ? m_db->serverName() : server);
     env.insert("NEMRA_DB_USER", s.appUser);
     env.insert("NEMRA_DB_PASSWORD", s.appPassword);
     env.insert("NEMRA_ROLE_PASSWORD", rolePassword.isEmpty() ? s.rolePassword : rolePassword);
     QProcess p;
     p.setProcessEnvironment(env);
+    QByteArray out;
+    connect(&p, &QProcess::readyReadStandardOutput, &p, [&] { out += p.readAllStandardOutput(); });
     p.start(QStringLiteral(NEMRA_HOST_PROGRAM), QStringList{"export"} + arguments);
-    if (!p.waitForFinished(120000))
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 180000))
         qFatal("nemra-host did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    out += p.readAllStandardOutput();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, out, p.readAllStandardError()};
 }
 
 void TestReportsExport::numbers_data()
@@ -114,22 +139,38 @@ void TestReportsExport::fields_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("null") << QVariant() << "";
-    QTest::newRow("plain text kept, accents and blanks too") << QVariant("MARÇO    ") << "MARÇO    ";
-    QTest::newRow("comma") << QVariant("a,b") << "\"a,b\"";
-    QTest::newRow("quote") << QVariant("Bolo \"caseiro\"") << "\"Bolo \"\"caseiro\"\"\"";
-    QTest::newRow("line break") << QVariant("a\nb") << "\"a\nb\"";
-    QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
-    QTest::newRow("number") << QVariant(0.25) << "0.25";
-    QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2024, 2, 3), QTime(0, 0))) << "03/02/2024";
-    QTest::newRow("date with a time") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 0, 5))) << "31/12/2024 23:00:05";
+    QTest::addColumn<bool>("textColumn");  // the cell of a text column (else a number's, a date's)
+    QTest::newRow("null") << QVariant() << "" << true;
+    QTest::newRow("plain text kept, accents and blanks too") << QVariant("MARÇO    ") << "MARÇO    " << true;
+    QTest::newRow("comma") << QVariant("a,b") << "\"a,b\"" << true;
+    QTest::newRow("quote") << QVariant("Bolo \"caseiro\"") << "\"Bolo \"\"caseiro\"\"\"" << true;
+    QTest::newRow("line break") << QVariant("a\nb") << "\"a\nb\"" << true;
+    QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"" << true;
+    QTest::newRow("number") << QVariant(0.25) << "0.25" << false;
+    QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2024, 2, 3), QTime(0, 0))) << "03/02/2024" << false;
+    QTest::newRow("date with a time") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 0, 5))) << "31/12/2024 23:00:05" << false;
+    // A spreadsheet runs a text cell that starts like a formula; numbers stay numbers.
+    QTest::newRow("formula") << QVariant("=1+2") << "'=1+2" << true;
+    QTest::newRow("formula calling out") << QVariant("=HYPERLINK(\"http://x\";\"y\")")
+                                         << "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"" << true;
+    QTest::newRow("plus") << QVariant("+55 11 5555") << "'+55 11 5555" << true;
+    QTest::newRow("minus") << QVariant("-2+3") << "'-2+3" << true;
+    QTest::newRow("at") << QVariant("@SUM(A1)") << "'@SUM(A1)" << true;
+    QTest::newRow("tab") << QVariant("\t=1") << "'\t=1" << true;
+    QTest::newRow("carriage return, quoted") << QVariant("\r=1") << "\"'\r=1\"" << true;
+    QTest::newRow("sign inside is harmless") << QVariant("A=1") << "A=1" << true;
+    QTest::newRow("negative double stays a number") << QVariant(-7300.06) << "-7300.06" << false;
+    QTest::newRow("negative exact decimal stays a number") << QVariant("-12345678901234.56") << "-12345678901234.56"
+                                                          << false;
+    QTest::newRow("negative whole number stays a number") << QVariant(-42LL) << "-42" << false;
 }
 
 void TestReportsExport::fields()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, text);
-    QCOMPARE(csvField(value), text);
+    QFETCH(bool, textColumn);
+    QCOMPARE(csvField(value, textColumn), text);
 }
 
 void TestReportsExport::arguments_data()
@@ -167,6 +208,9 @@ void TestReportsExport::arguments_data()
     QTest::newRow("print-sql") << good + QStringList{"--print-sql"} << "";
     QTest::newRow("print-sql with output") << good + QStringList{"--print-sql", "--output", "x.csv"}
                                            << "--output does not go with it";
+    QTest::newRow("an option as the value") << QStringList{"--output", "--print-sql"} + good << "--output needs a value";
+    QTest::newRow("a global option after the command")
+        << good + QStringList{"--settings", "x.ini"} << "--settings is an option of nemra-host itself";
 }
 
 void TestReportsExport::arguments()
@@ -323,6 +367,191 @@ void TestReportsExport::unwritableOutput()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("cannot write"), r.err.constData());
     QVERIFY(!QFile::exists(file));
+}
+
+void TestReportsExport::targetCheckedBeforeAnyDatabaseWork_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("/dev/null") << "/dev/null" << "will not write to /dev/null: it is a character device";
+    QTest::newRow("/dev/stdout into a pipe") << "/dev/stdout" << "will not write to /dev/stdout: it is a FIFO (pipe)";
+    QTest::newRow("a FIFO") << "fifo" << "it is a FIFO (pipe)";
+    QTest::newRow("a directory") << "." << "it is a directory";
+}
+
+// A bad target is refused (exit 2) before the connection is even tried: the server named
+// here does not exist, and no database error comes.
+void TestReportsExport::targetCheckedBeforeAnyDatabaseWork()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    if (target == QLatin1String("fifo")) {
+        target = dir.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    } else if (target == QLatin1String(".")) {
+        target = dir.path();
+    }
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+    const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024",
+                           "--month", "05", "--output", target},
+                          QString(), QStringLiteral("host=/nonexistent/nemra port=5432 dbname=none"));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+    QVERIFY2(!r.err.contains("database error"), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+}
+
+void TestReportsExport::dashWritesStandardOutput()
+{
+    const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month",
+                           "05", "--output", "-"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(r.out, QByteArray("MES,MES_EXTENSO,CONSUMO_PROPRIO,FATURAMENTO,ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,"
+                               "ICMS_ESTORNAR\r\n05,MAIO     ,250,1000,800,100,700,25,175\r\n"));
+    QVERIFY(!QFile::exists("-"));
+}
+
+// A description a spreadsheet would run arrives as text; the numbers beside it as numbers.
+void TestReportsExport::formulaCellsStayText()
+{
+    m_db->admin().exec("UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = '=1+2' WHERE id_nota_fiscal = 2");
+    const Result r = host({"--type", "consumo", "--detail", "analitico", "--company", "10", "--year", "2024", "--month",
+                           "05"});
+    m_db->admin().exec("UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Pão' WHERE id_nota_fiscal = 2");
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QList<QByteArray> lines = r.out.split('\n');
+    QVERIFY(lines.size() > 2);
+    QVERIFY2(lines.at(2).startsWith("05,MAIO     ,Total Faturamento,1,2,NFE,1,11/05/2024,"), lines.at(2).constData());
+    QVERIFY2(lines.at(2).contains(",'=1+2,1000,000,5101,1000,18,0,180,"), lines.at(2).constData());
+}
+
+void TestReportsExport::missingRightsStopBeforeAnythingRuns_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("company");
+    QTest::addColumn<QString>("message");
+    const QString right = QStringLiteral("has no right \"print\" on the reversal report (F_REstornoConsumoProprio)");
+    QTest::newRow("no print right") << false << true << "not allowed: the database user " + right;
+    QTest::newRow("company not allowed") << true << false << "not allowed: the database user may not see company 10";
+    QTest::newRow("neither") << false << false
+                             << "not allowed: the database user " + right + " and may not see company 10";
+}
+
+// The rights come first: with a wrong role password too, the answer is the missing right,
+// not the refused role (the connect sequence has not run), and no file is written.
+void TestReportsExport::missingRightsStopBeforeAnythingRuns()
+{
+    QFETCH(bool, print);
+    QFETCH(bool, company);
+    QFETCH(QString, message);
+    const QString user = TestSettings::get().appUser;
+    PgConnection &admin = m_db->admin();
+    if (!print)
+        admin.rows("DELETE FROM nemra.usuario_direito WHERE usuario = $1 AND janela = 'F_REstornoConsumoProprio'", {user});
+    if (!company)
+        admin.rows("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 10", {user});
+    const QString file = m_dir.filePath("not-allowed.csv");
+    const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024", "--month",
+                           "05", "--output", file},
+                          QStringLiteral("ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"));
+    admin.rows("INSERT INTO nemra.usuario_direito (usuario, janela, direito) VALUES ($1, 'F_REstornoConsumoProprio', "
+               "'print') ON CONFLICT DO NOTHING",
+               {user});
+    admin.rows("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ($1, 10) ON CONFLICT DO NOTHING",
+               {user});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err).trimmed(), "nemra-host export: " + message);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestReportsExport::connectionLostMidway_data()
+{
+    QTest::addColumn<bool>("cut");             // the server vanishes; else the backend is ended
+    QTest::addColumn<bool>("standardOutput");  // else a file that existed before
+    QTest::newRow("server gone, file") << true << false;
+    QTest::newRow("server gone, standard output") << true << true;
+    QTest::newRow("backend terminated, file") << false << false;
+    QTest::newRow("backend terminated, standard output") << false << true;
+}
+
+// Midway through the rows the connection goes: a clear message, exit 1, the file as it was
+// (no temporary file left), standard output short of rows; and the next run is complete.
+void TestReportsExport::connectionLostMidway()
+{
+    QFETCH(bool, cut);
+    QFETCH(bool, standardOutput);
+    if (!m_bulkGenerated) {
+        // Enough rows for several batches of the forward-only read.
+        m_db->admin().exec(QStringLiteral("SELECT * FROM nemra_dev.gera_massa(50, 2024, 800, 1);"
+                                          "INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
+                                          "VALUES ('%1', 50)")
+                               .arg(TestSettings::get().appUser));
+        m_bulkGenerated = true;
+    }
+    PgProxy proxy;
+    const QString server = proxy.serverName(m_db->name());
+    const QStringList args{"--type", "consumo", "--detail", "analitico", "--company", "50", "--year", "2024",
+                           "--month", "00"};
+    const Result whole = host(args, QString(), server);
+    QVERIFY2(whole.exitCode == 0, whole.err.constData());
+    const qint64 rows = whole.out.count('\n') - 1;
+    QVERIFY2(rows > 6000, qPrintable(QString::number(rows)));
+    const qint64 bytes = proxy.serverBytes();
+
+    const QString file = m_dir.filePath("lost.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("earlier export\r\n");
+    }
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QString appUser = TestSettings::get().appUser;
+    const QString dbname = m_db->name();
+    // Halfway through what the server sends for the whole run.
+    proxy.atServerBytes(bytes / 2, [&] {
+        if (cut) {
+            proxy.cutAll();
+            return;
+        }
+        PgConnection admin(TestSettings::get().adminConninfo(dbname));
+        admin.rows("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = $1 AND usename = $2",
+                   {dbname, appUser});
+    });
+    const Result r = host(standardOutput ? args : args + QStringList{"--output", file}, QString(), server);
+    QCOMPARE(r.exitCode, 1);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.startsWith("nemra-host export: database error: "), r.err.constData());
+    // An ended backend says so, unless it was in the middle of sending rows: then it just goes.
+    QVERIFY2(err.contains("server closed the connection unexpectedly") ||
+                 (!cut && err.contains("terminating connection due to administrator command")),
+             r.err.constData());
+    if (standardOutput) {
+        QVERIFY2(err.contains("; standard output may hold an incomplete CSV"), r.err.constData());
+        QVERIFY(r.out.startsWith("MES,MES_EXTENSO,TIPO,ORDER_TIPO,"));
+        QVERIFY2(r.out.count('\n') - 1 < rows && r.out.count('\n') > 1, qPrintable(QString::number(r.out.count('\n'))));
+        QVERIFY(whole.out.startsWith(r.out.left(r.out.lastIndexOf('\n') + 1)));  // what came is right
+    } else {
+        QVERIFY2(err.contains("; " + file + " was left as it was"), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier export\r\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    const Result again = host(args + QStringList{"--output", file}, QString(), server);
+    QVERIFY2(again.exitCode == 0, again.err.constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), whole.out);
 }
 
 NEMRA_TEST_MAIN(TestReportsExport)

@@ -77,8 +77,8 @@ private Q_SLOTS:
         QFETCH(QString, status);
         const QString shot = dir.filePath(QStringLiteral("%1.png").arg(arguments.first()));
         const auto [code, output] =
-            run(QStringList{QStringLiteral("lookup")} + arguments +
-                QStringList{QStringLiteral("--choose"), QStringLiteral("--screenshot"), shot});
+            run(QStringList{QStringLiteral("--screenshot"), shot, QStringLiteral("lookup")} + arguments +
+                QStringList{QStringLiteral("--choose")});
         QVERIFY2(code == 0, qPrintable(output));
         QVERIFY2(output.contains(rows), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("nemra-host: ") + status), qPrintable(output));
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         const QString shot = dir.filePath(QStringLiteral("cancel.png"));
         const auto [code, output] =
-            run({QStringLiteral("lookup"), QStringLiteral("materiais"), QStringLiteral("--screenshot"), shot});
+            run({QStringLiteral("--screenshot"), shot, QStringLiteral("lookup"), QStringLiteral("materiais")});
         QVERIFY2(code == 0, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("Material: nenhuma escolha (pesquisa cancelada)")), qPrintable(output));
     }

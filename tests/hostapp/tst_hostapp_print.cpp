@@ -120,7 +120,7 @@ TestHostPrint::Result TestHostPrint::host(const QStringList &arguments, const QS
 // Temporary files a print left behind in the test folder.
 QStringList TestHostPrint::leftovers() const
 {
-    return QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    return QDir(m_dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
 }
 
 void TestHostPrint::arguments_data()
@@ -233,7 +233,7 @@ void TestHostPrint::failuresLeaveNoFile_data()
                              << "Não há dados para a Impressão do Relatório";
     QTest::newRow("a company the user may not see")
         << QStringList{"--type", "consumo", "--detail", "sintetico", "--company", "13", "--year", "2024", "--month", "00"}
-        << QString() << 1 << "company 13 is not one that";
+        << QString() << 1 << "may not see company 13";
     QTest::newRow("database error") << base + QStringList{"--month", "03"} << "WRONGPASSWORDWRONGPASSWORD123" << 1
                                     << "database error";
     QTest::newRow("bad argument") << base + QStringList{"--month", "3"} << QString() << 2 << "--month must be";
@@ -263,11 +263,24 @@ void TestHostPrint::failuresLeaveNoFile()
 
 void TestHostPrint::unwritableOutput()
 {
-    for (const QString &target : {m_dir.filePath("no/such/folder/r.pdf"), m_dir.path()}) {
+    // A missing folder cannot take the file; a folder, a device or standard output is not a
+    // PDF file's place, refused before any connection.
+    const struct
+    {
+        QString target;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {m_dir.filePath("no/such/folder/r.pdf"), 1, QStringLiteral("cannot write")},
+        {m_dir.path(), 2, QStringLiteral("will not write")},
+        {QStringLiteral("/dev/null"), 2, QStringLiteral("will not write")},
+        {QStringLiteral("-"), 2, QStringLiteral("not standard output")},
+    };
+    for (const auto &c : cases) {
         const Result r = host({"--type", "consumo", "--detail", "sintetico", "--company", "10", "--year", "2024",
-                               "--month", "03", "--output", target});
-        QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("cannot write")), qPrintable(r.err));
+                               "--month", "03", "--output", c.target});
+        QCOMPARE(r.exitCode, c.exitCode);
+        QVERIFY2(r.err.contains(c.message), qPrintable(r.err));
     }
     QVERIFY(leftovers().isEmpty());
 }

@@ -101,8 +101,8 @@ private Q_SLOTS:
             env.remove(QLatin1String(v));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(NEMRA_HOST_PROGRAM),
-                      QStringList{QStringLiteral("--settings"), ini, QStringLiteral("refusal")} + arguments +
-                          QStringList{QStringLiteral("--screenshot"), shot});
+                      QStringList{QStringLiteral("--settings"), ini, QStringLiteral("--screenshot"), shot,
+                                  QStringLiteral("refusal")} + arguments);
         QVERIFY(program.waitForFinished(60000));
         const QString output = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
         QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(output));

@@ -1,0 +1,198 @@
+#include "OutputFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO (pipe)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    return QStringLiteral("not a regular file");
+}
+
+[[noreturn]] void refuse(const QString &target, const QString &what)
+{
+    throw OutputTargetRefused(QStringLiteral("will not write to %1: it is %2, not a regular file "
+                                             "(give a file name, or - for standard output)")
+                                  .arg(target, what)
+                                  .toStdString());
+}
+
+} // namespace
+
+OutputFile::OutputFile(const QString &target)
+    : m_target(target)
+{
+    if (target.isEmpty() || target == QLatin1String("-")) {
+        m_standardOutput = true;
+        return;
+    }
+    const QByteArray path = QFile::encodeName(target);
+    struct stat link {};
+    if (::lstat(path.constData(), &link) == 0) {
+        struct stat st = link;
+        if (S_ISLNK(link.st_mode) && ::stat(path.constData(), &st) != 0)
+            refuse(target, QStringLiteral("a symbolic link that ends nowhere"));
+        if (!S_ISREG(st.st_mode))
+            refuse(target, kindOf(st.st_mode));
+        char *resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved)
+            cannotWrite(systemError(errno));
+        m_finalPath = QFile::decodeName(resolved);
+        std::free(resolved);
+        m_exists = true;
+        m_mode = st.st_mode & 0777;
+        m_owner = st.st_uid;
+        m_group = st.st_gid;
+    } else if (errno == ENOENT) {
+        m_finalPath = QFileInfo(target).absoluteFilePath();
+        m_mode = 0666;  // less the umask, as any new file
+    } else {
+        cannotWrite(systemError(errno));
+    }
+
+    const QString folder = QFileInfo(m_finalPath).absolutePath();
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+        cannotWrite(QStringLiteral("the folder %1 does not exist").arg(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        cannotWrite(QStringLiteral("the folder %1 is not writable").arg(folder));
+}
+
+OutputFile::~OutputFile()
+{
+    if (!m_committed)
+        discard();
+}
+
+QString OutputFile::target() const
+{
+    return m_standardOutput ? QStringLiteral("-") : m_target;
+}
+
+void OutputFile::cannotWrite(const QString &why) const
+{
+    throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(m_target, why).toStdString());
+}
+
+QIODevice &OutputFile::open()
+{
+    if (m_device)
+        return *m_device;
+    auto file = std::make_unique<QFile>();
+    if (m_standardOutput) {
+        if (!file->open(stdout, QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write to standard output");
+        m_device = std::move(file);
+        return *m_device;
+    }
+
+    const QFileInfo info(m_finalPath);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1/.%2.%3")
+                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        // An existing file's mode is set below; until then nobody else may read.
+        fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    m_exists ? 0600 : m_mode);
+        if (fd >= 0)
+            m_temporaryPath = name;
+        else if (errno != EEXIST)
+            cannotWrite(systemError(errno));
+    }
+    if (fd < 0)
+        cannotWrite(QStringLiteral("no temporary file could be made beside it"));
+    if (m_exists) {
+        // Owner first: changing it may clear mode bits. Only a privileged process may give the
+        // file away; anyone keeps what they can.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && (st.st_uid != uid_t(m_owner) || st.st_gid != gid_t(m_group))) {
+            if (::fchown(fd, uid_t(m_owner), gid_t(m_group)) != 0)
+                (void)!::fchown(fd, uid_t(-1), gid_t(m_group));
+        }
+        if (::fchmod(fd, mode_t(m_mode)) != 0) {
+            const int error = errno;
+            ::close(fd);
+            discard();
+            cannotWrite(systemError(error));
+        }
+    }
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        discard();
+        cannotWrite(file->errorString());
+    }
+    m_device = std::move(file);
+    return *m_device;
+}
+
+void OutputFile::commit()
+{
+    auto *file = static_cast<QFile *>(&open());
+    if (m_standardOutput) {
+        file->flush();
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) || file->error() != QFileDevice::NoError)
+            throw std::runtime_error("cannot write to standard output");
+        m_committed = true;
+        return;
+    }
+    if (!file->flush() || file->error() != QFileDevice::NoError)
+        cannotWrite(file->errorString());
+    if (::fsync(file->handle()) != 0)
+        cannotWrite(systemError(errno));
+    file->close();
+
+    // The target may have changed since it was checked.
+    struct stat st {};
+    const QByteArray finalPath = QFile::encodeName(m_finalPath);
+    if (::lstat(finalPath.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        cannotWrite(QStringLiteral("it is now %1, not a regular file").arg(kindOf(st.st_mode)));
+    if (::rename(QFile::encodeName(m_temporaryPath).constData(), finalPath.constData()) != 0)
+        cannotWrite(systemError(errno));
+    m_committed = true;
+    m_temporaryPath.clear();
+    // The new name survives a crash too.
+    const int dir = ::open(QFile::encodeName(QFileInfo(m_finalPath).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void OutputFile::discard() noexcept
+{
+    if (m_device && !m_standardOutput)
+        static_cast<QFile *>(m_device.get())->close();
+    if (!m_temporaryPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+        m_temporaryPath.clear();
+    }
+}
