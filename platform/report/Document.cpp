@@ -48,7 +48,9 @@ QByteArray pack(const Document::Page &page)
         else
             out.append(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
     }
-    return qCompress(out, kCompressionLevel);
+    QByteArray packed = qCompress(out, kCompressionLevel);
+    packed.squeeze(); // qCompress leaves room for the uncompressed size
+    return packed;
 }
 
 void unpack(const QByteArray &packed, std::vector<DisplayItem> &items)
