@@ -51,6 +51,7 @@ int main(int argc, char **argv)
     timer.start();
     const auto doc = report->generate();
     const double paginate = timer.nsecsElapsed() / 1e9;
+    const long rssPaginated = peakRssKb();
     timer.restart();
     PdfDevice::write(*doc, output);
     const double write = timer.nsecsElapsed() / 1e9;
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     std::printf("total s         %.3f\n", total);
     std::printf("pages/s         %.1f\n", doc->pageCount() / total);
     std::printf("pdf bytes       %lld\n", QFileInfo(output).size());
+    std::printf("pages stored MB %.1f (packed display lists)\n", doc->storedBytes() / 1048576.0);
+    std::printf("peak rss MB     %.1f after the layout\n", rssPaginated / 1024.0);
     std::printf("peak rss MB     %.1f (%.1f MB before the run: rows in memory and libraries)\n",
                 peakRssKb() / 1024.0, rssBefore / 1024.0);
     return 0;

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -253,6 +254,13 @@ TF_Preview::TF_Preview(QWidget *parent)
     connect(ppViewer1, &PageViewer::statusChanged, this, [this] {
         nemra::ui::dispatch(ppViewer1, [this] { ppViewer1StatusChange(ppViewer1); });
     });
+    // The layout behind the page shown: done, the report counts as generated; failed, its
+    // error goes where a handler's would, and the next focus on the page field tries again.
+    connect(ppViewer1, &PageViewer::generationFinished, this, [this] { Executed = true; });
+    connect(ppViewer1, &PageViewer::generationFailed, this, [this](std::exception_ptr error) {
+        Executed = false;
+        nemra::ui::dispatch(ppViewer1, [error] { std::rethrow_exception(error); });
+    });
     connect(AdrockComboBox1, &QComboBox::activated, this, [this] {
         nemra::ui::dispatch(AdrockComboBox1, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     });
@@ -284,6 +292,14 @@ void TF_Preview::Execute(nemra::report::Report *Report)
     showModal();
 }
 
+void TF_Preview::hideEvent(QHideEvent *event)
+{
+    // Closed (not minimised): nothing more of the report is read once the window is gone.
+    if (!event->spontaneous())
+        ppViewer1->stopGeneration();
+    nemra::ui::Form::hideEvent(event);
+}
+
 void TF_Preview::FormShow(QObject *)
 {
     Executed = false;
@@ -293,10 +309,11 @@ void TF_Preview::FormShow(QObject *)
 
 void TF_Preview::NumEdit1Enter(QObject *)
 {
-    if (Executed)
+    // Executed turns true when the viewer says the last page is laid out (possibly inside
+    // generate(), for a short report).
+    if (Executed || ppViewer1->isGenerating())
         return;
     ppViewer1->generate();
-    Executed = true;
 }
 
 void TF_Preview::NumEdit1Exit(QObject *)

@@ -4,8 +4,11 @@
 //
 // The report is generated only when the page field first receives the focus in a showing
 // (it is the first control, so that happens as the window opens); a failed generation is
-// tried again at the next focus. Every handler runs through the ui dispatch, so an error
-// reaches the exception hook and the window stays open.
+// tried again at the next focus. The viewer shows the first page at once and lays out the
+// others behind it; Executed turns true when the last page is laid out. Every handler runs
+// through the ui dispatch, so an error reaches the exception hook and the window stays
+// open; so does an error of the layout running behind the page shown. Hiding the window
+// stops a layout still running.
 //
 // Callers use runPreview(): it creates the window owned by the caller, keeps it in
 // F_Preview while it runs, and releases it afterwards, also when Execute fails.
@@ -59,7 +62,8 @@ public:
     QAction *N2 = nullptr;
     nemra::widgets::MenuItem *Sair1 = nullptr;
 
-    // True once the report has been generated into the viewer during this showing.
+    // True once the report has been generated into the viewer during this showing (its
+    // last page laid out).
     bool Executed = false;
 
     // Attaches `Report` to the viewer and shows the window modally, maximised; returns when
@@ -88,6 +92,9 @@ public:
     void Sair1Click(QObject *Sender);
     void Irparapgina1Click(QObject *Sender);
     void Zoom1Click(QObject *Sender);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 };
 
 // The preview window of the run under way, or nullptr.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDateTime>
 #include <QFont>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "PageSetup.h"
+#include "TextMetrics.h"
 
 namespace nemra::report {
 
@@ -17,6 +19,11 @@ namespace nemra::report {
 struct DisplayItem
 {
     enum class Kind : quint8 { Text, Rect, Image };
+    // A page number or page count: `x` and `w` hold the element's box, the variable and the
+    // alignment sit in the flags, and the text is made when the page is read (Document::page),
+    // from the page's number and the document's count as it stands then.
+    static constexpr quint8 kPageText = 0x02;
+
     Kind kind = Kind::Text;
     quint8 flags = 0;
     // Text: index of its font in Document::fonts(); Image: index in Document::images().
@@ -39,6 +46,12 @@ struct OutlineEntry
 
 // The pages of one run of a report, ready to draw on any device (PageRenderer). Pages
 // share fonts and images through the document's tables.
+//
+// A document grows while its report is laid out: pageCount() is the number of pages
+// finished so far, and isComplete() says that the last one is among them. A finished page
+// is kept packed (a few kilobytes compressed instead of an object per text) and unpacked
+// each time it is read, so a long report stays small in memory. Page numbers and counts
+// are written when a page is read: before the document is complete the count reads "?".
 class Document
 {
 public:
@@ -57,12 +70,18 @@ public:
 
     const PageSetup &pageSetup() const { return m_setup; }
     QSizeF pageSizeMm() const { return {m_setup.pageWidth(), m_setup.pageHeight()}; }
+    // Pages finished so far; all of them once the document is complete.
     int pageCount() const { return int(m_pages.size()); }
-    const Page &page(int index) const { return m_pages.at(size_t(index)); }
+    bool isComplete() const { return m_complete; }
+    // The page's drawing operations, unpacked, its page texts filled in.
+    Page page(int index) const;
+    // Bytes that the packed pages take.
+    qint64 storedBytes() const { return m_storedBytes; }
 
     const std::vector<QFont> &fonts() const { return m_fonts; }
-    double fontAscent(int font) const { return m_ascents.at(size_t(font)); }
+    double fontAscent(int font) const { return m_metrics.at(size_t(font)).ascent(); }
     const std::vector<QImage> &images() const { return m_images; }
+    // Grows with the pages; complete with the document.
     const QList<OutlineEntry> &outline() const { return m_outline; }
     QDateTime printDateTime() const { return m_printDateTime; }
 
@@ -73,19 +92,25 @@ public:
     QStringList textLines(int pageIndex) const;
 
     // Building (the paginator).
-    Page &appendPage();
-    Page &lastPage() { return m_pages.back(); }
-    std::vector<Page> &pages() { return m_pages; }
-    int addFont(const QFont &deviceFont, double ascentMm);
+    void appendPage(const Page &page);
+    void setComplete() { m_complete = true; }
+    int addFont(const TextMetrics &metrics);
     int addImage(const QImage &image);
     void addOutlineEntry(const OutlineEntry &entry) { m_outline.append(entry); }
     void setPrintDateTime(const QDateTime &dt) { m_printDateTime = dt; }
 
+    // Flags of a page text: its variable (SystemVariable::Variable) and alignment.
+    static quint8 pageTextFlags(Qt::Alignment alignment, int variable);
+
 private:
+    void fillPageTexts(Page &page, int index) const;
+
     PageSetup m_setup;
-    std::vector<Page> m_pages;
+    std::vector<QByteArray> m_pages; // packed
+    qint64 m_storedBytes = 0;
+    bool m_complete = false;
     std::vector<QFont> m_fonts;
-    std::vector<double> m_ascents;
+    std::vector<TextMetrics> m_metrics;
     std::vector<QImage> m_images;
     QList<OutlineEntry> m_outline;
     QDateTime m_printDateTime;

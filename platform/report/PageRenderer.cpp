@@ -21,7 +21,8 @@ PageRenderer::PageRenderer(QPainter &painter, const Document &document, double z
 
 PageRenderer::FontState &PageRenderer::fontState(int style)
 {
-    if (m_fonts.empty())
+    // A document still being laid out may have gained fonts since the last page.
+    if (size_t(style) >= m_fonts.size())
         m_fonts.resize(m_document.fonts().size());
     FontState &fs = m_fonts[size_t(style)];
     if (!fs.glyphs) {
@@ -49,7 +50,8 @@ void PageRenderer::render(int pageIndex)
     QList<quint32> indexes;
     QList<QPointF> positions;
     QGlyphRun run;
-    for (const DisplayItem &item : m_document.page(pageIndex).items) {
+    const Document::Page page = m_document.page(pageIndex);
+    for (const DisplayItem &item : page.items) {
         switch (item.kind) {
         case DisplayItem::Kind::Text: {
             if (!hasColor || item.color != currentColor) {

@@ -1,5 +1,8 @@
 #include "PageViewer.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -25,6 +28,16 @@ struct BusyGuard
     ~BusyGuard() { flag = false; }
 };
 
+// The busy cursor while the user waits for pages. The platform has no cursor service of
+// its own yet: this is the one place to switch over when it does.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 } // namespace
 
 PageViewer::PageViewer(QWidget *parent)
@@ -37,40 +50,192 @@ PageViewer::PageViewer(QWidget *parent)
     horizontalScrollBar()->setSingleStep(20);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &PageViewer::runSlice);
 }
 
 PageViewer::~PageViewer()
 {
+    m_run.reset();
     if (m_report && m_report->viewer() == this)
         m_report->setViewer(nullptr);
 }
 
 void PageViewer::setReport(Report *report)
 {
-    if (m_report && m_report->viewer() == this)
-        m_report->setViewer(nullptr);
+    if (report == m_report)
+        return;
+    stopGeneration();
+    if (m_report) {
+        disconnect(m_report, nullptr, this, nullptr);
+        if (m_report->viewer() == this)
+            m_report->setViewer(nullptr);
+    }
     m_report = report;
-    if (m_report)
+    if (m_report) {
         m_report->setViewer(this);
+        // A report that goes away takes its layout with it, without a word.
+        connect(m_report, &QObject::destroyed, this, &PageViewer::stopGeneration);
+    }
 }
 
 void PageViewer::generate()
 {
-    if (!m_report || m_busy)
+    if (!m_report || m_busy || m_stepping)
         return;
+    stopGeneration();
     BusyGuard busy(m_busy);
     setStatus(QStringLiteral("Gerando relatório..."));
-    std::shared_ptr<const Document> doc;
     try {
-        doc = m_report->generate();
+        m_adopted = false;
+        m_stopRequested = false;
+        m_run = m_report->start();
+        advance(1, 0);
     } catch (...) {
-        setStatus(QString());
+        const bool adopted = m_adopted;
+        m_sliceTimer.stop();
+        m_run.reset();
+        if (adopted)
+            clearDocument();
+        showPageStatus();
         throw;
     }
-    setDocument(doc);
+    if (m_run)
+        m_sliceTimer.start();
+    showPageStatus();
+}
+
+void PageViewer::advance(int pages, int budgetMs)
+{
+    BusyGuard stepping(m_stepping);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_run && !m_stopRequested) {
+        const bool more = m_run->step();
+        const int ready = m_run->document()->pageCount();
+        if (!m_adopted && ready > 0) {
+            m_adopted = true;
+            showDocument(m_run->document());
+        }
+        if (!more) {
+            finishRun();
+            return;
+        }
+        if ((pages < 0 || ready < pages) && !m_stopRequested)
+            continue;
+        if (budgetMs <= 0 || clock.elapsed() >= budgetMs)
+            break;
+    }
+    if (m_stopRequested) {
+        // Asked for by a handler of the report while it ran: the step is over now.
+        m_stopRequested = false;
+        m_sliceTimer.stop();
+        const bool adopted = m_adopted;
+        m_run.reset();
+        if (adopted)
+            clearDocument();
+    }
+}
+
+void PageViewer::runSlice()
+{
+    if (!m_run) {
+        m_sliceTimer.stop();
+        return;
+    }
+    if (m_stepping || m_busy)
+        return;
+    try {
+        advance(pageCount() + 1, m_slice);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        failRun();
+        if (isSignalConnected(QMetaMethod::fromSignal(&PageViewer::generationFailed))) {
+            Q_EMIT generationFailed(error);
+        } else {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                qWarning("report: the layout stopped: %s", e.what());
+            } catch (...) {
+                qWarning("report: the layout stopped");
+            }
+        }
+        return;
+    }
+    if (m_run)
+        showPageStatus();
+}
+
+void PageViewer::waitForPages(int pages)
+{
+    if (!m_run || m_stepping || (pages >= 0 && pageCount() >= pages))
+        return;
+    WaitCursor cursor;
+    try {
+        advance(pages, 0);
+    } catch (...) {
+        failRun();
+        throw;
+    }
+    if (m_run)
+        showPageStatus();
+}
+
+void PageViewer::finishGeneration()
+{
+    waitForPages(-1);
+}
+
+void PageViewer::stopGeneration()
+{
+    if (!m_run)
+        return;
+    if (m_stepping) {
+        m_stopRequested = true; // the step under way ends first
+        return;
+    }
+    m_sliceTimer.stop();
+    const bool adopted = m_adopted;
+    m_run.reset();
+    if (adopted)
+        clearDocument();
+}
+
+void PageViewer::finishRun()
+{
+    m_sliceTimer.stop();
+    m_run.reset();
+    // The pages now carry the page count: draw the page shown again.
+    m_cachePage = -1;
+    viewport()->update();
+    showPageStatus();
+    Q_EMIT generationFinished();
+}
+
+void PageViewer::failRun()
+{
+    m_sliceTimer.stop();
+    const bool adopted = m_adopted;
+    m_run.reset();
+    if (adopted)
+        clearDocument();
+    setStatus(QString());
+}
+
+void PageViewer::clearDocument()
+{
+    m_adopted = false;
+    showDocument(nullptr);
 }
 
 void PageViewer::setDocument(std::shared_ptr<const Document> document)
+{
+    stopGeneration();
+    showDocument(std::move(document));
+}
+
+void PageViewer::showDocument(std::shared_ptr<const Document> document)
 {
     m_document = std::move(document);
     m_cachePage = -1;
@@ -107,11 +272,14 @@ void PageViewer::nextPage()
 
 void PageViewer::lastPage()
 {
+    waitForPages(-1);
     gotoPage(pageCount());
 }
 
 void PageViewer::gotoPage(int absolutePage)
 {
+    if (absolutePage > pageCount())
+        waitForPages(absolutePage);
     const int count = pageCount();
     if (count == 0)
         return;
@@ -270,8 +438,10 @@ void PageViewer::setBackgroundColor(const QColor &color)
 
 bool PageViewer::print()
 {
-    if (!m_report || m_busy)
+    if (!m_report || m_busy || m_stepping)
         return false;
+    // The printer gets every page of a new run, and the report runs once at a time.
+    finishGeneration();
     BusyGuard busy(m_busy);
     struct BackToScreen
     {
@@ -296,10 +466,12 @@ void PageViewer::setStatus(const QString &status)
 
 void PageViewer::showPageStatus()
 {
-    if (m_page > 0)
-        setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+    if (m_page < 1)
+        setStatus(m_run ? QStringLiteral("Gerando relatório...") : QString());
+    else if (m_run)
+        setStatus(QStringLiteral("Página %1 de ? (gerando: %2 páginas prontas)").arg(m_page).arg(pageCount()));
     else
-        setStatus(QString());
+        setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
 }
 
 void PageViewer::paintEvent(QPaintEvent *)
@@ -342,6 +514,8 @@ void PageViewer::paintEvent(QPaintEvent *)
     }
     painter.setPen(QColor(64, 64, 64));
     painter.drawRect(QRect(x - 1, y - 1, page.width() + 1, page.height() + 1));
+    painter.end();
+    Q_EMIT pagePainted(m_page);
 }
 
 void PageViewer::resizeEvent(QResizeEvent *event)

@@ -58,13 +58,6 @@ bool isText(ReportElement::Kind k)
         || k == ReportElement::Kind::SystemVariable;
 }
 
-// Page texts carry their alignment and variable in the item's flags until the second pass.
-quint8 pageTextFlags(Qt::Alignment a, SystemVariable::Variable v)
-{
-    const quint8 align = (a & Qt::AlignRight) ? 1 : (a & Qt::AlignHCenter) ? 2 : 0;
-    return quint8((align << 2) | (quint8(v) << 4));
-}
-
 double alignedX(double left, double width, double textWidth, Qt::Alignment a)
 {
     if (a & Qt::AlignRight)
@@ -74,17 +67,6 @@ double alignedX(double left, double width, double textWidth, Qt::Alignment a)
     return left;
 }
 
-// Guarantees that a run's cleanup happens on every path (closing the source when asked).
-struct SourceCloser
-{
-    DataSource *source;
-    ~SourceCloser()
-    {
-        if (source && source->closeWhenDone())
-            source->close();
-    }
-};
-
 } // namespace
 
 Paginator::Paginator(Report &report)
@@ -92,7 +74,19 @@ Paginator::Paginator(Report &report)
 {
 }
 
-Paginator::~Paginator() = default;
+Paginator::~Paginator()
+{
+    closeSource();
+}
+
+void Paginator::closeSource()
+{
+    if (m_sourceClosed)
+        return;
+    m_sourceClosed = true;
+    if (m_source && m_source->closeWhenDone())
+        m_source->close();
+}
 
 int Paginator::column(const QString &field, const QObject *who)
 {
@@ -112,7 +106,7 @@ int Paginator::styleOf(ElementPlan &plan, const TextElement *e)
 {
     if (plan.style < 0 || plan.fontSerial != e->fontSerial()) {
         TextMetrics metrics(e->font());
-        plan.style = m_doc->addFont(metrics.font(), metrics.ascent());
+        plan.style = m_doc->addFont(metrics);
         if (size_t(plan.style) >= m_metrics.size())
             m_metrics.push_back(metrics);
         plan.fontSerial = e->fontSerial();
@@ -274,7 +268,7 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
             } else {
                 // Filled in when the page count is known; the box and alignment travel along.
                 addText(*in, ep, v, QStringLiteral("#"), bottom,
-                        quint8(kPageText | pageTextFlags(v->alignment(), v->variable())));
+                        Document::pageTextFlags(v->alignment(), int(v->variable())));
                 DisplayItem &item = in->items.back();
                 item.x = float(v->left());
                 item.w = float(v->width());
@@ -413,7 +407,7 @@ void Paginator::emitInstance(const std::shared_ptr<Instance> &in)
 
 void Paginator::appendItems(const Instance &in, const std::vector<DisplayItem> &items, double y)
 {
-    auto &out = m_doc->lastPage().items;
+    auto &out = m_openPage.items;
     const double top = m_report.pageSetup().marginTop() + y;
     const bool firstDetail = in.detail && !m_detailOnPage;
     for (const DisplayItem &item : items) {
@@ -437,7 +431,7 @@ void Paginator::place(const Instance &in, bool reprint)
     }
     appendItems(in, in.items, m_y);
     if (!reprint && in.outlineLevel >= 0)
-        addOutline({in.outlineTitle, m_doc->pageCount(),
+        addOutline({in.outlineTitle, m_pageNo,
                                 m_report.pageSetup().marginTop() + m_y, in.outlineLevel});
     m_y += in.height;
     if (!reprint && (in.height > 0 || !in.items.empty()))
@@ -481,7 +475,7 @@ void Paginator::placeSplit(const Instance &in)
         }
         appendItems(rest, now, m_y);
         if (first && rest.outlineLevel >= 0)
-            addOutline({rest.outlineTitle, m_doc->pageCount(),
+            addOutline({rest.outlineTitle, m_pageNo,
                                     m_report.pageSetup().marginTop() + m_y, rest.outlineLevel});
         if (rest.detail && !now.empty())
             m_detailOnPage = true;
@@ -520,13 +514,14 @@ void Paginator::placeBlock()
 void Paginator::startPage(const Context *context)
 {
     finishPage();
-    m_doc->appendPage();
+    ++m_pageNo;
+    m_openPage.items.clear();
     m_pageOpen = true;
     m_y = 0;
     m_bodyUsed = false;
     m_detailOnPage = false;
     const PageSetup &setup = m_report.pageSetup();
-    addOutline({QStringLiteral("Página %1").arg(m_doc->pageCount()), m_doc->pageCount(),
+    addOutline({QStringLiteral("Página %1").arg(m_pageNo), m_pageNo,
                             setup.marginTop(), 0});
 
     auto header = makeInstance(m_pageHeader, *m_row);
@@ -552,6 +547,8 @@ void Paginator::finishPage()
     m_pageOpen = false;
     auto footer = makeInstance(m_pageFooter, *m_row);
     appendItems(*footer, footer->items, m_bodyBottom);
+    m_doc->appendPage(m_openPage);
+    m_openPage.items.clear();
 }
 
 void Paginator::addOutline(const OutlineEntry &entry)
@@ -560,38 +557,17 @@ void Paginator::addOutline(const OutlineEntry &entry)
         m_doc->addOutlineEntry(entry);
 }
 
-void Paginator::resolvePageTexts()
-{
-    const int count = m_doc->pageCount();
-    auto &pages = m_doc->pages();
-    for (int p = 0; p < count; ++p) {
-        for (DisplayItem &item : pages[size_t(p)].items) {
-            if (!(item.flags & kPageText))
-                continue;
-            const auto variable = SystemVariable::Variable((item.flags >> 4) & 0x0f);
-            const int align = (item.flags >> 2) & 0x03;
-            const QString text = SystemVariable::pageText(variable, p + 1, count);
-            const double w = m_metrics[item.style].width(text);
-            const Qt::Alignment a = align == 1 ? Qt::AlignRight : align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-            item.x = float(alignedX(item.x, item.w, w, a));
-            item.w = float(w);
-            item.text = text;
-            item.flags = 0;
-        }
-    }
-}
-
-std::shared_ptr<Document> Paginator::run()
+void Paginator::begin()
 {
     m_doc = std::make_shared<Document>(m_report.pageSetup());
     m_printTime = m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
     m_doc->setPrintDateTime(m_printTime);
     m_locale = m_report.locale();
     m_source = m_report.dataSource();
+    m_hasSource = m_source;
 
     if (m_source)
         m_source->open();
-    SourceCloser closer{m_source};
 
     const QList<Group *> groups = m_report.groups();
     for (Group *g : groups) {
@@ -613,44 +589,69 @@ std::shared_ptr<Document> Paginator::run()
     m_current.assign(m_sourceColumns.size(), QVariant());
     m_previous = m_current;
     m_row = &m_current;
-
-    bool any = false;
-    if (m_source) {
+    if (m_source)
         m_source->first();
-        while (!m_source->eof()) {
-            readRow(m_current);
-            if (!any) {
-                openGroups(0);
-            } else {
-                const int level = breakLevel();
-                if (level < int(groups.size())) {
-                    closeGroups(level);
-                    openGroups(level);
-                }
-            }
-            any = true;
-            for (CalcState &c : m_calcs) {
-                const QVariant &v = m_current[size_t(c.column)];
-                if (!v.isNull())
-                    c.sum += v.toDouble();
-            }
-            auto detail = makeInstance(m_detail, m_current);
-            detail->detail = true;
-            detail->context = m_context;
-            emitInstance(detail);
-            std::swap(m_previous, m_current);
-            m_row = &m_previous;
-            m_source->next();
+}
+
+void Paginator::layOutRow()
+{
+    readRow(m_current);
+    if (!m_any) {
+        openGroups(0);
+    } else {
+        const int level = breakLevel();
+        if (level < int(m_groupColumns.size())) {
+            closeGroups(level);
+            openGroups(level);
         }
     }
-    if (any)
+    m_any = true;
+    for (CalcState &c : m_calcs) {
+        const QVariant &v = m_current[size_t(c.column)];
+        if (!v.isNull())
+            c.sum += v.toDouble();
+    }
+    auto detail = makeInstance(m_detail, m_current);
+    detail->detail = true;
+    detail->context = m_context;
+    emitInstance(detail);
+    std::swap(m_previous, m_current);
+    m_row = &m_previous;
+    m_source->next();
+}
+
+bool Paginator::step()
+{
+    if (m_done)
+        return false;
+    if (m_hasSource && !m_source)
+        throw ReportError(QStringLiteral("the report's data source was destroyed while the report ran"));
+    const int pages = m_doc->pageCount();
+    if (m_source) {
+        while (!m_source->eof()) {
+            layOutRow();
+            if (m_doc->pageCount() > pages)
+                return true;
+        }
+    }
+    if (m_any)
         closeGroups(0);
-    m_row = any ? &m_previous : &m_current;
+    m_row = m_any ? &m_previous : &m_current;
     auto summary = makeInstance(m_summary, *m_row);
     summary->context = std::make_shared<Context>();
     place(*summary);
     finishPage();
-    resolvePageTexts();
+    m_done = true;
+    closeSource();
+    m_doc->setComplete();
+    return false;
+}
+
+std::shared_ptr<Document> Paginator::run()
+{
+    begin();
+    while (step()) {
+    }
     return m_doc;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <QDateTime>
 #include <QLocale>
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
 #include <vector>
 
+#include "DataSource.h"
 #include "Document.h"
 #include "ReportElement.h"
 #include "TextMetrics.h"
@@ -13,7 +15,6 @@
 namespace nemra::report {
 
 class Band;
-class DataSource;
 class Report;
 
 // One run of a report: reads the data source once, front to back, and lays the bands out
@@ -21,14 +22,25 @@ class Report;
 // height known), with the data source on the row they belong to, so before-print
 // handlers see that row; the instances are then placed on pages. Instances of a
 // keep-together group are held back until the group ends, so the group can move to the
-// next page whole. Texts that need the page count are filled in by a second pass over
-// the finished pages.
+// next page whole. Texts that need the page count are left to the document, which writes
+// them when a page is read.
+//
+// The run can go a page at a time: begin(), then step() until it returns false; the
+// document shows each page as soon as it is finished. The source is closed (when the
+// report asks for it) at the end of the run, or when a run stopped half-way is destroyed.
 class Paginator
 {
 public:
     explicit Paginator(Report &report);
     ~Paginator();
 
+    // Opens the data source and reads the layout; throws what they throw.
+    void begin();
+    // Lays out rows until one more page is finished or the data ends; false once the
+    // document is complete.
+    bool step();
+    std::shared_ptr<Document> document() const { return m_doc; }
+    // begin(), then step() to the end.
     std::shared_ptr<Document> run();
 
 private:
@@ -72,8 +84,6 @@ private:
     };
     // Item flag: a repeated value left blank unless its row is the first detail of a page.
     static constexpr quint8 kRepeatedValue = 0x01;
-    // Item flag: a page text (number/count) to fill in once the page count is known.
-    static constexpr quint8 kPageText = 0x02;
 
     BandPlan compile(Band *band);
     int column(const QString &field, const QObject *who);
@@ -96,12 +106,20 @@ private:
     void appendItems(const Instance &in, const std::vector<DisplayItem> &items, double y);
     void startPage(const Context *context);
     void finishPage();
-    void resolvePageTexts();
+    void layOutRow();
+    void closeSource();
     void addOutline(const OutlineEntry &entry);
 
     Report &m_report;
-    DataSource *m_source = nullptr;
+    // Guarded: a source destroyed while a run is stopped half-way is not touched again.
+    QPointer<DataSource> m_source;
+    bool m_hasSource = false;
+    bool m_sourceClosed = false;
+    bool m_any = false; // a row has been read
+    bool m_done = false;
     std::shared_ptr<Document> m_doc;
+    Document::Page m_openPage;
+    int m_pageNo = 0; // pages started
     std::vector<TextMetrics> m_metrics; // by style
     std::vector<QString> m_columnNames;
     std::vector<int> m_sourceColumns;   // row slot -> data source column
@@ -129,7 +147,6 @@ private:
     bool m_detailOnPage = false;
     QDateTime m_printTime;
     QLocale m_locale;
-    int m_pageHeaderOutline = 0;
 };
 
 } // namespace nemra::report

@@ -96,23 +96,63 @@ void Report::setViewer(PageViewer *viewer)
     m_viewer = viewer;
 }
 
-std::shared_ptr<const Document> Report::generate()
+std::unique_ptr<ReportRun> Report::start()
 {
     if (m_generating)
         throw ReportError(QStringLiteral("the report is already running"));
+    std::unique_ptr<ReportRun> run(new ReportRun(*this));
     m_generating = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_generating};
-
+    run->m_active = true;
     Q_EMIT beforePrint();
-    Paginator paginator(*this);
-    std::shared_ptr<Document> doc = paginator.run();
-    m_lastDocument = doc;
-    Q_EMIT afterPrint();
-    return doc;
+    run->m_paginator->begin();
+    run->m_document = run->m_paginator->document();
+    return run;
+}
+
+std::shared_ptr<const Document> Report::generate()
+{
+    const std::unique_ptr<ReportRun> run = start();
+    while (run->step()) {
+    }
+    return run->document();
+}
+
+ReportRun::ReportRun(Report &report)
+    : m_report(&report)
+    , m_paginator(std::make_unique<Paginator>(report))
+{
+}
+
+ReportRun::~ReportRun()
+{
+    m_paginator.reset(); // closes the source of a run stopped half-way
+    if (m_active && m_report)
+        m_report->m_generating = false;
+}
+
+bool ReportRun::step()
+{
+    if (m_finished)
+        return false;
+    if (m_failed)
+        throw ReportError(QStringLiteral("the report's run has failed"));
+    if (!m_report)
+        throw ReportError(QStringLiteral("the report was destroyed while it ran"));
+    try {
+        if (m_paginator->step())
+            return true;
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
+    m_finished = true;
+    m_paginator.reset();
+    m_active = false;
+    Report *report = m_report;
+    report->m_generating = false;
+    report->m_lastDocument = m_document;
+    Q_EMIT report->afterPrint();
+    return false;
 }
 
 bool Report::print()

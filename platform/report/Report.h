@@ -17,12 +17,47 @@ class Band;
 class Document;
 class Group;
 class PageViewer;
+class Paginator;
+class Report;
+
+// A run of a report laid out a page at a time, so that the first pages can be shown while
+// the rest are still being laid out (Report::start()). Each step() reads rows and runs the
+// bands' before-print handlers: the user-interface thread only, like everything else here.
+// Destroying a run that has not finished stops it: no more rows are read, the source is
+// closed when the report asks for that, and afterPrint is not emitted.
+class ReportRun
+{
+public:
+    ~ReportRun();
+    ReportRun(const ReportRun &) = delete;
+    ReportRun &operator=(const ReportRun &) = delete;
+
+    // Grows with each step; complete once the run has finished.
+    std::shared_ptr<const Document> document() const { return m_document; }
+    bool isFinished() const { return m_finished; }
+    // Lays out until one more page is finished; false once the report is complete, when
+    // it is also the report's lastDocument() and afterPrint has been emitted. Errors
+    // (a handler's, the data source's) leave as exceptions and end the run: later calls throw.
+    bool step();
+
+private:
+    friend class Report;
+    explicit ReportRun(Report &report);
+
+    QPointer<Report> m_report;
+    std::unique_ptr<Paginator> m_paginator;
+    std::shared_ptr<const Document> m_document;
+    bool m_active = false; // holds the report's "generating" state
+    bool m_finished = false;
+    bool m_failed = false;
+};
 
 // A banded report: page set-up, the page header, detail, page footer and summary bands,
 // nested groups, a data source, and the device it runs on.
 //
 // generate() runs the report: emits beforePrint (so the owner can fill texts and
-// pictures), reads the data source once and returns the pages. print() runs it on the
+// pictures), reads the data source once and returns the pages. start() does the same a
+// page at a time (see ReportRun). print() runs it on the
 // current device: Screen shows it in the page viewer attached to the report; Printer
 // shows the print dialog (page range, print to file) and prints; PdfFile writes the
 // output file. Errors, including those thrown by before-print handlers, leave print()
@@ -98,6 +133,9 @@ public:
     void setPrintDateTime(const QDateTime &dt) { m_printDateTime = dt; }
 
     std::shared_ptr<const Document> generate();
+    // Emits beforePrint and opens the data source; the run's steps lay the pages out.
+    // Throws when the report is already running.
+    std::unique_ptr<ReportRun> start();
     std::shared_ptr<const Document> lastDocument() const { return m_lastDocument; }
     // Runs the report on the current device; false when the print dialog was cancelled.
     bool print();
@@ -108,6 +146,7 @@ public:
     PageViewer *viewer() const;
     void setViewer(PageViewer *viewer);
 
+    // True from start() (or generate()) until the run finishes or is destroyed.
     bool isGenerating() const { return m_generating; }
 
 Q_SIGNALS:
@@ -115,6 +154,7 @@ Q_SIGNALS:
     void afterPrint();
 
 private:
+    friend class ReportRun;
     bool printOnPrinter();
 
     PageSetup m_pageSetup;

@@ -20,7 +20,7 @@ public:
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &mask) { m_displayFormat = mask; }
 
-    // The page texts, as printed.
+    // The page texts, as printed; a count below 0 is not known yet and reads "?".
     static QString pageText(Variable variable, int page, int pageCount);
 
 private:

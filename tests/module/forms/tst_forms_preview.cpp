@@ -1,12 +1,15 @@
 // TF_Preview: deferred generation on the page field's first focus, the typed page, the
 // navigation buttons and keys, the zoom list, printing, the menu's keys, and the modal run
-// with its release through runPreview().
+// with its release through runPreview(); a long report open at its first page while the
+// rest is laid out (the last page, errors, closing, printing on the way).
 #include "NemraTest.h"
 
 #include "forms/NumEdit.h"
 #include "forms/TF_Preview.h"
 
 #include "report/Band.h"
+#include "report/Document.h"
+#include "report/SystemVariable.h"
 #include "report/TextElement.h"
 #include "report/MemoryDataSource.h"
 #include "report/PageViewer.h"
@@ -16,6 +19,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -84,6 +88,68 @@ struct Shown
     int page() const { return form.ppViewer1->absolutePageNo(); }
 };
 
+// Rows that count every call made on them.
+class WatchedSource : public nemra::report::MemoryDataSource
+{
+public:
+    using MemoryDataSource::MemoryDataSource;
+    mutable int calls = 0;
+    void open() override { ++calls, MemoryDataSource::open(); }
+    void close() override { ++calls, MemoryDataSource::close(); }
+    void first() override { ++calls, MemoryDataSource::first(); }
+    void next() override { ++calls, MemoryDataSource::next(); }
+    bool eof() const override { return ++calls, MemoryDataSource::eof(); }
+    QVariant value(int index) const override { return ++calls, MemoryDataSource::value(index); }
+    using MemoryDataSource::value;
+};
+
+// About 300 A4 pages of ten rows, "Página N de M" at their feet, laid out a page per trip
+// through the event loop; the detail's handler can fail at a given row.
+struct LongPreview
+{
+    WatchedSource data{{"ITEM"}};
+    Report report;
+    TF_Preview form;
+    int total = 0;
+    int row = 0;
+    int failAt = -1;
+    LongPreview()
+    {
+        for (int i = 1; i <= 3000; ++i)
+            data.appendRow({QStringLiteral("linha %1").arg(i)});
+        data.setCloseWhenDone(true);
+        report.setDataSource(&data);
+        report.pageSetup().setPaperSizeCode(9);
+        report.pageSetup().setMargins(10, 10, 10, 10);
+        report.pageHeader()->setHeight(217);
+        report.detail()->setHeight(5);
+        report.detail()->addDBText("item", "ITEM", 0, 0, 60, nemra::report::arial(8));
+        report.pageFooter()->setHeight(10);
+        report.pageFooter()->addSystemVariable("pagina", nemra::report::SystemVariable::Variable::PageNofM, 100, 2,
+                                               90, nemra::report::arial(8), Qt::AlignRight);
+        report.setDeviceType(Report::DeviceType::Screen);
+        QObject::connect(&report, &Report::beforePrint, &report, [this] { row = 0; });
+        QObject::connect(report.detail(), &nemra::report::Band::beforePrint, &report, [this] {
+            if (++row == failAt)
+                throw std::runtime_error("falha na linha");
+        });
+        total = report.generate()->pageCount();
+        form.ppViewer1->setLayoutSlice(0);
+        form.AttachReport(&report);
+        form.resize(800, 600);
+    }
+    // Shows the window and returns once its first page is on the screen, the rest still
+    // being laid out.
+    bool showFirstPage()
+    {
+        form.show();
+        return QTest::qWaitForWindowActive(&form)
+            && QTest::qWaitFor([&] { return form.ppViewer1->pageCount() > 0; }, 5000)
+            && form.ppViewer1->isGenerating();
+    }
+    PageViewer *viewer() const { return form.ppViewer1; }
+};
+
 } // namespace
 
 class TestPreview : public QObject
@@ -104,6 +170,11 @@ private Q_SLOTS:
     void menuKeys();
     void executeRunsModallyAndIsReleased();
     void releasedWhenExecuteFails();
+    void longReportOpensAtItsFirstPage();
+    void ctrlEndWaitsForTheLastPage();
+    void layoutErrorReachesTheErrorHandling();
+    void closingStopsTheLayout();
+    void printingWaitsForTheLayout();
 
 private:
     nemra::ui::ServiceDoubles m_services;
@@ -492,6 +563,154 @@ void TestPreview::releasedWhenExecuteFails()
     QCOMPARE(owner.findChildren<TF_Preview *>().size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(owner.findChildren<TF_Preview *>().isEmpty());
+}
+
+void TestPreview::longReportOpensAtItsFirstPage()
+{
+    m_services.message.clear();
+    LongPreview p;
+    QVERIFY(p.total > 250);
+    // What the window shows when its first page is first drawn.
+    bool seen = false, executed = true, generating = false;
+    QString field, status, pageText;
+    connect(p.viewer(), &PageViewer::pagePainted, this, [&] {
+        if (seen)
+            return;
+        seen = true;
+        executed = p.form.Executed;
+        generating = p.viewer()->isGenerating();
+        field = p.form.NumEdit1->text();
+        status = p.form.L_Status->text();
+        pageText = p.viewer()->document()->textLines(0).last();
+    });
+    p.form.show();
+    QTRY_VERIFY(seen);
+    QVERIFY(generating);
+    QVERIFY(!executed);
+    QCOMPARE(field, QStringLiteral("1"));
+    QVERIFY2(status.startsWith(QStringLiteral("Página 1 de ?")), qPrintable(status));
+    QCOMPARE(pageText, QStringLiteral("Página 1 de ?"));
+
+    // Once the last page is laid out: generated, and the count everywhere.
+    QTRY_VERIFY_WITH_TIMEOUT(p.form.Executed, 20000);
+    QCOMPARE(p.viewer()->pageCount(), p.total);
+    QCOMPARE(p.form.NumEdit1->text(), QStringLiteral("1"));
+    QCOMPARE(p.form.L_Status->text(), QStringLiteral("Página 1 de %1").arg(p.total));
+    QCOMPARE(p.viewer()->document()->textLines(0).last(), QStringLiteral("Página 1 de %1").arg(p.total));
+    QCOMPARE(p.data.openCount(), 2); // the reference run and this one
+    QCOMPARE(m_services.message.count(), 0);
+}
+
+void TestPreview::ctrlEndWaitsForTheLastPage()
+{
+    LongPreview p;
+    QVERIFY(p.showFirstPage());
+    QVERIFY(p.form.NumEdit1->hasFocus());
+
+    // Page Down at the bottom of a page: the next page, laid out if need be.
+    PageViewer *v = p.viewer();
+    v->setZoomPercentage(150);
+    v->setVerticalPosition(v->verticalRange() - v->clientHeight());
+    QTest::keyClick(p.form.NumEdit1, Qt::Key_PageDown);
+    QCOMPARE(v->absolutePageNo(), 2);
+    QCOMPARE(v->verticalPosition(), 0);
+
+    QTest::keyClick(p.form.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(v->absolutePageNo(), p.total);
+    QVERIFY(!v->isGenerating());
+    QVERIFY(p.form.Executed);
+    QCOMPARE(p.form.NumEdit1->text(), QString::number(p.total));
+    QCOMPARE(p.form.L_Status->text(), QStringLiteral("Página %1 de %1").arg(p.total));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QTest::keyClick(p.form.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(v->absolutePageNo(), 1);
+    QCOMPARE(p.data.openCount(), 2);
+}
+
+void TestPreview::layoutErrorReachesTheErrorHandling()
+{
+    m_services.message.clear();
+    LongPreview p;
+    p.failAt = 1500; // about page 150
+    QVERIFY(p.showFirstPage());
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.message.count(), 1, 20000);
+    QVERIFY(m_services.message.last().text.contains(QStringLiteral("falha na linha")));
+    QVERIFY(!p.form.Executed);
+    QVERIFY(p.form.isVisible());
+    QVERIFY(!p.viewer()->isGenerating());
+    QVERIFY(!p.report.isGenerating());
+    QCOMPARE(p.viewer()->pageCount(), 0);
+    QCOMPARE(p.data.closeCount(), p.data.openCount());
+
+    // The window stays usable: the next focus on the page field runs the report again.
+    p.failAt = -1;
+    p.form.AdrockComboBox1->setFocus();
+    QTRY_VERIFY(p.form.AdrockComboBox1->hasFocus());
+    p.form.NumEdit1->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(p.form.Executed, 20000);
+    QCOMPARE(p.viewer()->pageCount(), p.total);
+    QCOMPARE(m_services.message.count(), 1);
+}
+
+void TestPreview::closingStopsTheLayout()
+{
+    // Closed with Esc while the pages are being laid out.
+    {
+        LongPreview p;
+        QVERIFY(p.showFirstPage());
+        QTest::keyClick(p.form.NumEdit1, Qt::Key_Escape);
+        QTRY_VERIFY(!p.form.isVisible());
+        QVERIFY(!p.viewer()->isGenerating());
+        QVERIFY(!p.report.isGenerating());
+        QCOMPARE(p.data.closeCount(), p.data.openCount());
+        const int calls = p.data.calls;
+        QTest::qWait(100);
+        QCOMPARE(p.data.calls, calls);
+        QVERIFY(!p.form.Executed);
+    }
+
+    // The modal run: closed after its first page, released, and the rows left alone.
+    LongPreview p; // only its report and rows: runPreview makes its own window
+    QWidget owner;
+    QPointer<TF_Preview> seen;
+    bool generating = false;
+    QTimer::singleShot(0, [&] {
+        seen = F_Preview;
+        if (!seen)
+            return;
+        seen->ppViewer1->setLayoutSlice(0);
+        QTest::qWaitFor([&] { return seen && seen->ppViewer1->pageCount() > 0; }, 5000);
+        generating = seen && seen->ppViewer1->isGenerating();
+        if (seen)
+            seen->close();
+    });
+    runPreview(&owner, &p.report);
+    QVERIFY(seen);
+    QVERIFY(generating);
+    QVERIFY(!p.report.isGenerating());
+    QCOMPARE(p.data.closeCount(), p.data.openCount());
+    const int calls = p.data.calls;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!seen);
+    QTest::qWait(100);
+    QCOMPARE(p.data.calls, calls);
+}
+
+void TestPreview::printingWaitsForTheLayout()
+{
+    LongPreview p;
+    QVERIFY(p.showFirstPage());
+    const int before = m_services.printDialog.count();
+    m_services.printDialog.setAccept(false);
+    QTest::mouseClick(p.form.B_Imprime, Qt::LeftButton);
+    QCOMPARE(m_services.printDialog.count(), before + 1);
+    QCOMPARE(m_services.printDialog.calls().last().options.maxPage, p.total);
+    QVERIFY(!p.viewer()->isGenerating());
+    QVERIFY(p.form.Executed);
+    QCOMPARE(p.viewer()->absolutePageNo(), 1);
+    QCOMPARE(p.form.L_Status->text(), QStringLiteral("Página 1 de %1").arg(p.total));
+    QCOMPARE(p.report.deviceType(), Report::DeviceType::Screen);
 }
 
 NEMRA_TEST_MAIN(TestPreview)
