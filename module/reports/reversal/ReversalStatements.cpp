@@ -68,13 +68,16 @@ namespace {
 // ---------------------------------------------------------------- shared blocks
 
 // The months of the chosen year that the month key keeps: all twelve for "00" (or an empty
-// key), else the one whose MES is the key. DATA_FINAL is the month's last day at midnight;
-// documents carry a time of day, so the month window ends before DATA_LIMITE, the following
-// midnight: a document issued at 23:00 on the last day stays in its month, and the
-// document's own date column is compared bare, so its index serves the window.
+// key), else the one whose MES is the key. A document lies in a month when its date is in
+// [WINDOW_START, WINDOW_END): WINDOW_START is DATA_INICIO read through the connection's date
+// format, once per month rather than once per document; WINDOW_END is the midnight after
+// DATA_FINAL (the last day at midnight), so a document issued at 23:00 on the last day stays
+// in its month. The document's own date column is compared bare, so its index serves the
+// window.
 constexpr QStringView kCalendario = uR"SQL(SELECT TMP.MES, TMP.MES_EXTENSO, TMP.ANO, TMP.DATA_INICIO,
        LAST_DAY(TMP.DATA_INICIO) DATA_FINAL,
-       LAST_DAY(TMP.DATA_INICIO) + 1 DATA_LIMITE
+       TO_DATE(TMP.DATA_INICIO) WINDOW_START,
+       LAST_DAY(TMP.DATA_INICIO) + 1 WINDOW_END
   FROM (SELECT TO_CHAR(M.DATA_MES,'MM') MES,
                TO_CHAR(M.DATA_MES,'MONTH','NLS_LANGUAGE=BRAZILIAN PORTUGUESE') MES_EXTENSO,
                TO_CHAR(M.DATA_MES,'RRRR') ANO,
@@ -127,6 +130,14 @@ NVL(R.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,
 NVL(R.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,
 R.VALOR_ICMS)SQL";
 
+// The order of the analytic rows R: by month, kind, issue date, invoice and description.
+// MES_EXTENSO follows from MES, so sorting by it too would change nothing. Rows that tie on
+// these (the invoice rows of one invoice, an item matched by two rules, two items of one
+// description) are ordered by the columns that tell them apart, so that the order is the
+// same on every run whatever plan the server picks.
+constexpr QStringView kAnalyticOrder = uR"SQL(ORDER BY R.MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO,
+         R.CST_ICMS, R.CFOP, R.CODIGO_MATERIAL, R.VALOR_CONTABIL, R.VALOR)SQL";
+
 // ---------------------------------------------------------------- own consumption
 
 // Where the value row sets of the own-consumption statements come from: the items of the
@@ -141,7 +152,7 @@ constexpr QStringView kConsumptionAndBillingSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
     ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_EMISSAO >= CALENDARIO.DATA_INICIO AND NSI.DATA_EMISSAO < CALENDARIO.DATA_LIMITE
+   AND NSI.DATA_EMISSAO >= CALENDARIO.WINDOW_START AND NSI.DATA_EMISSAO < CALENDARIO.WINDOW_END
   {ICMS_RULE_ITEM}
   JOIN (SELECT ECP.SEQUENCIAL_ITEM_GRUPO_ICMS, 0 ORDER_TIPO, 'Faturamento - Consumo Próprio' TIPO
           FROM NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP
@@ -157,7 +168,7 @@ constexpr QStringView kBookedInputSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
     ON NEI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.DATA_INICIO AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.DATA_LIMITE
+   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
   JOIN NEMRA_FIS.ESTORNO_CATEGORIA_ESCRITURADA ECE
     ON ECE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
  WHERE NEI.SITUACAO_NFE NOT IN ('C', 'G')
@@ -169,7 +180,7 @@ constexpr QStringView kReturnSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
     ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.DATA_INICIO AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.DATA_LIMITE
+   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
   JOIN NEMRA_FIS.ESTORNO_CATEGORIA_DEVOLUCAO ECD
     ON ECD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
  WHERE NSI.SITUACAO_NFE NOT IN ('C', 'G')
@@ -202,7 +213,7 @@ constexpr QStringView kBookedCreditSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
     ON NEI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.DATA_INICIO AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.DATA_LIMITE
+   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
   JOIN NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA EBE
     ON EBE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
@@ -224,7 +235,7 @@ constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
     ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.DATA_INICIO AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.DATA_LIMITE
+   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
   JOIN NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO EBD
     ON EBD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
@@ -248,7 +259,7 @@ constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM CALENDARIO
  CROSS JOIN COMPANY_SET T
   JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
     ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_EMISSAO >= CALENDARIO.DATA_INICIO AND NSI.DATA_EMISSAO < CALENDARIO.DATA_LIMITE
+   AND NSI.DATA_EMISSAO >= CALENDARIO.WINDOW_START AND NSI.DATA_EMISSAO < CALENDARIO.WINDOW_END
   {ICMS_RULE_ITEM}
   JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
                NULL CODIGO_EMPRESA
@@ -279,6 +290,7 @@ QString statement(QStringView statementTemplate)
                                {u"INPUT_ITEM_COLUMNS", kInputItemColumns},
                                {u"ITEM_COLUMNS", kItemColumns},
                                {u"PRINTED_ITEM_COLUMNS", kPrintedItemColumns},
+                               {u"ANALYTIC_ORDER", kAnalyticOrder},
                                {u"CONSUMPTION_FIGURES", kConsumptionFigures},
                                {u"BOOKED_CREDIT_VALUE", kBookedCreditValue},
                                {u"RETURNED_CREDIT_VALUE", kReturnedCreditValue},
@@ -385,28 +397,38 @@ ITEM_ROWS AS (
   UNION ALL
   SELECT * FROM VALOR_ICMS_DEVOLUCAO
 ),
+-- The four value columns of each month, from the sum of each kind.
 VALORES AS (
-  SELECT R.MES, R.MES_EXTENSO,
-         DECODE(R.ORDER_TIPO,0,R.VALOR,0) VALOR_CONSUMO_PROPRIO,
-         DECODE(R.ORDER_TIPO,1,R.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
-         DECODE(R.ORDER_TIPO,2,R.VALOR,0) VALOR_ICMS_ESCRITURADO,
-         DECODE(R.ORDER_TIPO,4,R.VALOR,0) VALOR_ICMS_DEVOLUCAO
-    FROM ITEM_ROWS R
+  SELECT K.MES, K.MES_EXTENSO,
+         DECODE(K.ORDER_TIPO,0,K.VALOR,0) VALOR_CONSUMO_PROPRIO,
+         DECODE(K.ORDER_TIPO,1,K.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
+         DECODE(K.ORDER_TIPO,2,K.VALOR,0) VALOR_ICMS_ESCRITURADO,
+         DECODE(K.ORDER_TIPO,4,K.VALOR,0) VALOR_ICMS_DEVOLUCAO
+    FROM (SELECT R.MES, R.MES_EXTENSO, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+            FROM ITEM_ROWS R
+           GROUP BY R.MES, R.MES_EXTENSO, R.ORDER_TIPO) K
 ),
--- The month's figures, once per month (all kinds and companies of the month together).
 ESTORNO AS (
   {CONSUMPTION_FIGURES}
+),
+-- What each row of a month prints of the month's figures, worked out once per month (all
+-- kinds and companies of the month together). The months are distinct already; DISTINCT
+-- keeps the server from merging this block into the final query, which would work the
+-- figures out again for every row.
+FIGURES AS (
+  SELECT DISTINCT ESTORNO.MES,
+         ESTORNO.CREDITO,
+         ESTORNO.FATOR * 100 FATOR,
+         DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR)) ICMS_ESTORNAR
+    FROM ESTORNO
 )
 SELECT R.MES, R.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        {PRINTED_ITEM_COLUMNS},
        R.CODIGO_EMPRESA, R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
-       ESTORNO.CREDITO,
-       ESTORNO.FATOR * 100 FATOR,
-       DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR)) ICMS_ESTORNAR
+       F.CREDITO, F.FATOR, F.ICMS_ESTORNAR
   FROM ITEM_ROWS R
-  JOIN ESTORNO ON ESTORNO.MES = R.MES
- -- MES_EXTENSO follows from MES: sorting by it too would change nothing.
- ORDER BY R.MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO)SQL";
+  JOIN FIGURES F ON F.MES = R.MES
+ {ANALYTIC_ORDER})SQL";
 
 constexpr QStringView kRelatorioSinteticoEstornoCredito = uR"SQL(WITH
 CALENDARIO AS (
@@ -476,7 +498,8 @@ SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,
        ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) ESTORNO,
        ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
   FROM ESTORNO
- ORDER BY ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO)SQL";
+ -- The companies of a month by their code, so that the order is the same on every run.
+ ORDER BY ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CODIGO_EMPRESA)SQL";
 
 constexpr QStringView kRelatorioAnaliticoEstornoCredito = uR"SQL(WITH
 CALENDARIO AS (
@@ -531,19 +554,22 @@ ITEM_ROWS AS (
          V.VALOR_CONTABIL
     FROM BENEFIT_OUTPUTS V
 ),
--- The month's sums, once per month, all companies of the set together.
+-- The month's sums, once per month, all companies of the set together, from the sum of
+-- each kind.
 MONTH_TOTALS AS (
-  SELECT R.ANO, R.MES,
-         SUM(DECODE(R.ORDER_TIPO,2,R.VALOR,0)) SAIDA_BENEFICIADAS,
-         SUM(DECODE(R.ORDER_TIPO,3,R.VALOR,0)) SAIDA_SEM_RETORNO,
-         SUM(DECODE(R.ORDER_TIPO,0,R.VALOR,0)) ESCRITURADO,
-         SUM(DECODE(R.ORDER_TIPO,1,R.VALOR,0)) DEVOLUCAO
-    FROM ITEM_ROWS R
-   GROUP BY R.ANO, R.MES
+  SELECT K.ANO, K.MES,
+         SUM(DECODE(K.ORDER_TIPO,2,K.VALOR,0)) SAIDA_BENEFICIADAS,
+         SUM(DECODE(K.ORDER_TIPO,3,K.VALOR,0)) SAIDA_SEM_RETORNO,
+         SUM(DECODE(K.ORDER_TIPO,0,K.VALOR,0)) ESCRITURADO,
+         SUM(DECODE(K.ORDER_TIPO,1,K.VALOR,0)) DEVOLUCAO
+    FROM (SELECT R.ANO, R.MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+            FROM ITEM_ROWS R
+           GROUP BY R.ANO, R.MES, R.ORDER_TIPO) K
+   GROUP BY K.ANO, K.MES
 ),
--- The averages depend only on the company and the month's sums: two calls per company of
--- the set and month, not per row. The rows are distinct already; DISTINCT keeps the server
--- from merging this block into the final query, which would call the function per row.
+-- The averages depend only on the company and the month's sums: two calls of the function
+-- per company of the set and month. The rows are distinct already; DISTINCT keeps the
+-- server from merging this block into the next ones, which would repeat the calls.
 CALC AS (
   SELECT DISTINCT T.CODIGO_EMPRESA, M.ANO, M.MES,
          M.SAIDA_BENEFICIADAS,
@@ -559,20 +585,28 @@ CALC AS (
 ESTORNO AS (
   SELECT CALC.*, {CREDIT_FACTOR} FATOR
     FROM CALC
+),
+-- What each row prints of its company's and month's figures, worked out once per company
+-- of the set and month. DISTINCT, as in CALC: merged into the final query, the figures
+-- would be worked out again for every row.
+FIGURES AS (
+  SELECT DISTINCT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES,
+         ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,
+         ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
+         ESTORNO.FATOR * 100 FATOR,
+         ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) ICMS_ESTORNAR,
+         ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
+    FROM ESTORNO
 )
 SELECT R.CODIGO_EMPRESA, R.MES, R.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        {PRINTED_ITEM_COLUMNS},
        CASE WHEN R.ORDER_TIPO IN (0, 1) THEN R.VALOR ELSE 0 END VALOR_ICMS_ESTORNAR,
        R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
-       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,
-       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
-       ESTORNO.FATOR * 100 FATOR,
-       ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) ICMS_ESTORNAR,
-       ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
+       F.SAIDA_BENEFICIADAS, F.MEDIA_SAIDAS, F.SAIDA_SEM_RETORNO, F.MEDIA_SEM_RETORNO,
+       F.ESCRITURADO, F.DEVOLUCAO, F.CREDITO, F.FATOR, F.ICMS_ESTORNAR, F.CREDITO_APROPRIADO
   FROM ITEM_ROWS R
-  JOIN ESTORNO ON ESTORNO.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND ESTORNO.ANO = R.ANO AND ESTORNO.MES = R.MES
- -- MES_EXTENSO follows from MES: sorting by it too would change nothing.
- ORDER BY R.MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO)SQL";
+  JOIN FIGURES F ON F.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND F.ANO = R.ANO AND F.MES = R.MES
+ {ANALYTIC_ORDER})SQL";
 
 } // namespace
 
