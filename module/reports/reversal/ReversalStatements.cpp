@@ -70,10 +70,10 @@ namespace {
 // The months of the chosen year that the month key keeps: all twelve for "00" (or an empty
 // key), else the one whose MES is the key. A document lies in a month when its date is in
 // [WINDOW_START, WINDOW_END): WINDOW_START is DATA_INICIO read through the connection's date
-// format, once per month rather than once per document; WINDOW_END is the midnight after
-// DATA_FINAL (the last day at midnight), so a document issued at 23:00 on the last day stays
-// in its month. The document's own date column is compared bare, so its index serves the
-// window.
+// format; WINDOW_END is the midnight after DATA_FINAL (the last day at midnight), so a
+// document issued at 23:00 on the last day stays in its month. That is the month whose
+// first day is the document's date truncated to the month: the row sets below place their
+// documents by TRUNC(date,'MM') and meet the calendar on WINDOW_START.
 constexpr QStringView kCalendario = uR"SQL(SELECT TMP.MES, TMP.MES_EXTENSO, TMP.ANO, TMP.DATA_INICIO,
        LAST_DAY(TMP.DATA_INICIO) DATA_FINAL,
        TO_DATE(TMP.DATA_INICIO) WINDOW_START,
@@ -86,6 +86,17 @@ constexpr QStringView kCalendario = uR"SQL(SELECT TMP.MES, TMP.MES_EXTENSO, TMP.
                   FROM NEMRA.DUAL
                CONNECT BY LEVEL <= 12) M) TMP
  WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES))SQL";
+
+// The period the calendar covers, as bounds on a document's date: [PERIOD_START,
+// PERIOD_END) is the chosen year, or the month of the key (a key that names no month
+// gives a period without calendar months, so nothing). Worked out from the parameters and
+// a fixed date, not from TO_DATE, so that the server settles the bounds once, when it
+// plans the statement: it then reads only the period's documents (through the date's index
+// for a month) instead of comparing each document with the calendar.
+constexpr QStringView kPeriodStart =
+    u"ADD_MONTHS(DATE '1900-01-01', (:ANO - 1900) * 12 + DECODE(NVL(:MES,0),0,0,TO_NUMBER(:MES) - 1))";
+constexpr QStringView kPeriodEnd =
+    u"ADD_MONTHS(DATE '1900-01-01', (:ANO - 1900) * 12 + DECODE(NVL(:MES,0),0,12,TO_NUMBER(:MES)))";
 
 // The companies reported together with the chosen one: those under its (trimmed) CGC.
 constexpr QStringView kCompanySet = uR"SQL(SELECT T.CODIGO_EMPRESA
@@ -130,29 +141,26 @@ NVL(R.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,
 NVL(R.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,
 R.VALOR_ICMS)SQL";
 
-// The order of the analytic rows R: by month, kind, issue date, invoice and description.
-// MES_EXTENSO follows from MES, so sorting by it too would change nothing. Rows that tie on
-// these (the invoice rows of one invoice, an item matched by two rules, two items of one
-// description) are ordered by the columns that tell them apart, so that the order is the
-// same on every run whatever plan the server picks.
-constexpr QStringView kAnalyticOrder = uR"SQL(ORDER BY R.MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO,
+// The order of the analytic rows R: by month (DATA_MES, the month's first day, orders as
+// MES does, and MES_EXTENSO follows from it), kind, issue date, invoice and description.
+// Rows that tie on these (the invoice rows of one invoice, an item matched by two rules,
+// two items of one description) are ordered by the columns that tell them apart, so that
+// the order is the same on every run whatever plan the server picks.
+constexpr QStringView kAnalyticOrder = uR"SQL(-- By month, kind, issue date, invoice and description; rows that tie on these come by the
+-- columns that tell them apart, the same way on every run.
+ORDER BY R.DATA_MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO,
          R.CST_ICMS, R.CFOP, R.CODIGO_MATERIAL, R.VALOR_CONTABIL, R.VALOR)SQL";
 
 // ---------------------------------------------------------------- own consumption
 
 // Where the value row sets of the own-consumption statements come from: the items of the
-// company set placed in a calendar month by the month window of their date, valid
-// documents only. CALENDARIO gives the month.
+// company set dated in the period, valid documents only.
 
 // VALOR_CONSUMO_PROPRIO and VALOR_CONTABIL_FATURAMENTO: output items by issue date whose
 // ICMS rule item a list names. The two differ only in the list, so one pass serves both:
 // LISTA has a row per list entry with its kind (ORDER_TIPO 0 own consumption, 1 billing),
 // and an item gets a row per entry that names its rule item, as a join with each list would.
-constexpr QStringView kConsumptionAndBillingSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
-    ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_EMISSAO >= CALENDARIO.WINDOW_START AND NSI.DATA_EMISSAO < CALENDARIO.WINDOW_END
+constexpr QStringView kConsumptionAndBillingSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   {ICMS_RULE_ITEM}
   JOIN (SELECT ECP.SEQUENCIAL_ITEM_GRUPO_ICMS, 0 ORDER_TIPO, 'Faturamento - Consumo Próprio' TIPO
           FROM NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP
@@ -160,60 +168,61 @@ constexpr QStringView kConsumptionAndBillingSource = uR"SQL(  FROM CALENDARIO
         SELECT EFE.SEQUENCIAL_ITEM_GRUPO_ICMS, 1 ORDER_TIPO, 'Total Faturamento' TIPO
           FROM NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO EFE) LISTA
     ON LISTA.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
- WHERE NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_EMISSAO >= {PERIOD_START}
+   AND NSI.DATA_EMISSAO < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
 
 // VALOR_ICMS_ESCRITURADO: input items by entry date of a listed entry category, with an
 // ICMS base.
-constexpr QStringView kBookedInputSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
-    ON NEI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
+constexpr QStringView kBookedInputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
   JOIN NEMRA_FIS.ESTORNO_CATEGORIA_ESCRITURADA ECE
     ON ECE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
- WHERE NEI.SITUACAO_NFE NOT IN ('C', 'G')
+ WHERE NEI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NEI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NEI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NEI.SITUACAO_NFE NOT IN ('C', 'G')
    AND NEI.BASE_CALCULO_ICMS > 0)SQL";
 
 // VALOR_ICMS_DEVOLUCAO: output items by exit date of a listed order category, with an ICMS
 // base.
-constexpr QStringView kReturnSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
-    ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
+constexpr QStringView kReturnSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   JOIN NEMRA_FIS.ESTORNO_CATEGORIA_DEVOLUCAO ECD
     ON ECD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
- WHERE NSI.SITUACAO_NFE NOT IN ('C', 'G')
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NSI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G')
    AND NSI.BASE_CALCULO_ICMS > 0)SQL";
 
-// The month's figures from VALORES (the four value columns of each month, summed here):
-// the credit and the factor, own consumption over billing when both are above 0, else 0.
-constexpr QStringView kConsumptionFigures = uR"SQL(SELECT S.MES, S.MES_EXTENSO, S.CONSUMO_PROPRIO, S.FATURAMENTO, S.ESCRITURADO, S.DEVOLUCAO,
+// The month's figures from VALORES (the four value columns by month, summed here) for each
+// month of the calendar: the credit and the factor, own consumption over billing when both
+// are above 0, else 0.
+constexpr QStringView kConsumptionFigures = uR"SQL(SELECT S.DATA_MES, S.MES, S.MES_EXTENSO,
+       S.CONSUMO_PROPRIO, S.FATURAMENTO, S.ESCRITURADO, S.DEVOLUCAO,
        S.ESCRITURADO - S.DEVOLUCAO CREDITO,
        CASE WHEN S.CONSUMO_PROPRIO > 0 AND S.FATURAMENTO > 0
             THEN S.CONSUMO_PROPRIO / S.FATURAMENTO ELSE 0 END FATOR
-  FROM (SELECT V.MES, V.MES_EXTENSO,
+  FROM (SELECT CALENDARIO.WINDOW_START DATA_MES, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
                SUM(V.VALOR_CONSUMO_PROPRIO) CONSUMO_PROPRIO,
                SUM(V.VALOR_CONTABIL_FATURAMENTO) FATURAMENTO,
                SUM(V.VALOR_ICMS_ESCRITURADO) ESCRITURADO,
                SUM(V.VALOR_ICMS_DEVOLUCAO) DEVOLUCAO
-          FROM VALORES V
-         GROUP BY V.MES, V.MES_EXTENSO) S)SQL";
+          FROM CALENDARIO
+          JOIN VALORES V ON V.DATA_MES = CALENDARIO.WINDOW_START
+         GROUP BY CALENDARIO.WINDOW_START, CALENDARIO.MES, CALENDARIO.MES_EXTENSO) S)SQL";
 
 // ---------------------------------------------------------------- credit reversal
 
-// Where the benefit row sets come from. A rule hangs on a book parameter set and applies to
-// the documents of that set's company; an item matched by two rules counts once per rule.
+// Where the benefit row sets come from: the items of the company set dated in the period,
+// valid documents only. A rule hangs on a book parameter set and applies to the documents
+// of that set's company; an item matched by two rules counts once per rule.
 
 // "ICMS - INSUMOS Escriturado": input items by entry date whose entry category a
 // booked-credit rule of their company covers, of a known material, with an ICMS base.
 // EXC: the materials the rule excludes (once each however often listed); such an item is
 // worth 0 (BOOKED_CREDIT_VALUE).
-constexpr QStringView kBookedCreditSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
-    ON NEI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NEI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NEI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
+constexpr QStringView kBookedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
   JOIN NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA EBE
     ON EBE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
@@ -223,7 +232,10 @@ constexpr QStringView kBookedCreditSource = uR"SQL(  FROM CALENDARIO
                FROM NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA X) EXC
     ON EXC.ID_ESTORNO_BENEF_ESCRITURADA = EBE.ID_ESTORNO_BENEF_ESCRITURADA
    AND EXC.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL
- WHERE NEI.SITUACAO_NFE NOT IN ('C', 'G')
+ WHERE NEI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NEI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NEI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NEI.SITUACAO_NFE NOT IN ('C', 'G')
    AND NEI.BASE_CALCULO_ICMS > 0)SQL";
 
 constexpr QStringView kBookedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NEI.VALOR_ICMS ELSE 0 END";
@@ -231,11 +243,7 @@ constexpr QStringView kBookedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NU
 // "ICMS - INSUMOS Devolução": output items by exit date whose order category a return rule
 // of their company covers, of a known material, with an ICMS base; an excluded material is
 // worth 0 (RETURNED_CREDIT_VALUE).
-constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
-    ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_SAIDA_ENTRADA >= CALENDARIO.WINDOW_START AND NSI.DATA_SAIDA_ENTRADA < CALENDARIO.WINDOW_END
+constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   JOIN NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO EBD
     ON EBD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
@@ -245,7 +253,10 @@ constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM CALENDARIO
                FROM NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO X) EXC
     ON EXC.ID_ESTORNO_BENEF_DEVOLUCAO = EBD.ID_ESTORNO_BENEF_DEVOLUCAO
    AND EXC.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
- WHERE NSI.SITUACAO_NFE NOT IN ('C', 'G')
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NSI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G')
    AND NSI.BASE_CALCULO_ICMS > 0)SQL";
 
 constexpr QStringView kReturnedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NSI.VALOR_ICMS ELSE 0 END";
@@ -255,11 +266,7 @@ constexpr QStringView kReturnedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS 
 // Both read the same items, so one pass serves both: KIND gives an item a row of kind 2
 // when it has a presumed credit (every rule item is listed once for it), and a row of kind
 // 3 for each rule without return of the item's company that covers its rule item.
-constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM CALENDARIO
- CROSS JOIN COMPANY_SET T
-  JOIN NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
-    ON NSI.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-   AND NSI.DATA_EMISSAO >= CALENDARIO.WINDOW_START AND NSI.DATA_EMISSAO < CALENDARIO.WINDOW_END
+constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   {ICMS_RULE_ITEM}
   JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
                NULL CODIGO_EMPRESA
@@ -272,18 +279,23 @@ constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM CALENDARIO
     ON KIND.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
    AND (KIND.ORDER_TIPO = 2 AND NSI.VALOR_CREDITO_PRESUMIDO > 0
         OR KIND.ORDER_TIPO = 3 AND KIND.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA)
- WHERE NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_EMISSAO >= {PERIOD_START}
+   AND NSI.DATA_EMISSAO < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
 
 // The factor of the credit statements, from the averages of CALC; a month without outputs
 // without return divides by 1.
 constexpr QStringView kCreditFactor =
     u"(CALC.MEDIA_SAIDAS / CASE WHEN CALC.MEDIA_SEM_RETORNO > 0 THEN CALC.MEDIA_SEM_RETORNO ELSE 1 END)";
 
-// Every statement is expanded with all the blocks; the row-set sources that hold
-// placeholders of their own are expanded first, since inserted text is not searched again.
+// Every statement is expanded with all the blocks; the row-set sources, which hold
+// placeholders of their own, are expanded first, since inserted text is not searched again.
 QString statement(QStringView statementTemplate)
 {
     const SqlBlock shared[] = {{u"CALENDARIO", kCalendario},
+                               {u"PERIOD_START", kPeriodStart},
+                               {u"PERIOD_END", kPeriodEnd},
                                {u"COMPANY_SET", kCompanySet},
                                {u"ICMS_RULE_ITEM", kIcmsRuleItem},
                                {u"OUTPUT_ITEM_COLUMNS", kOutputItemColumns},
@@ -295,16 +307,19 @@ QString statement(QStringView statementTemplate)
                                {u"BOOKED_CREDIT_VALUE", kBookedCreditValue},
                                {u"RETURNED_CREDIT_VALUE", kReturnedCreditValue},
                                {u"CREDIT_FACTOR", kCreditFactor}};
-    const QString consumptionAndBilling = expandBlocks(kConsumptionAndBillingSource, shared);
-    const QString benefitOutputs = expandBlocks(kBenefitOutputSource, shared);
-    const SqlBlock sources[] = {{u"CONSUMPTION_AND_BILLING_SOURCE", consumptionAndBilling},
-                                {u"BOOKED_INPUT_SOURCE", kBookedInputSource},
-                                {u"RETURN_SOURCE", kReturnSource},
-                                {u"BOOKED_CREDIT_SOURCE", kBookedCreditSource},
-                                {u"RETURNED_CREDIT_SOURCE", kReturnedCreditSource},
-                                {u"BENEFIT_OUTPUT_SOURCE", benefitOutputs}};
+    const QString sources[] = {expandBlocks(kConsumptionAndBillingSource, shared),
+                               expandBlocks(kBookedInputSource, shared),
+                               expandBlocks(kReturnSource, shared),
+                               expandBlocks(kBookedCreditSource, shared),
+                               expandBlocks(kReturnedCreditSource, shared),
+                               expandBlocks(kBenefitOutputSource, shared)};
     std::vector<SqlBlock> all(std::begin(shared), std::end(shared));
-    all.insert(all.end(), std::begin(sources), std::end(sources));
+    all.insert(all.end(), {{u"CONSUMPTION_AND_BILLING_SOURCE", sources[0]},
+                           {u"BOOKED_INPUT_SOURCE", sources[1]},
+                           {u"RETURN_SOURCE", sources[2]},
+                           {u"BOOKED_CREDIT_SOURCE", sources[3]},
+                           {u"RETURNED_CREDIT_SOURCE", sources[4]},
+                           {u"BENEFIT_OUTPUT_SOURCE", sources[5]}});
     return expandBlocks(statementTemplate, all);
 }
 
@@ -314,41 +329,39 @@ constexpr QStringView kRelatorioSintetico = uR"SQL(WITH
 CALENDARIO AS (
   {CALENDARIO}
 ),
-COMPANY_SET AS (
-  {COMPANY_SET}
-),
+-- Each row set summed per month (the first day of the month of its date).
 VALOR_CONSUMO_E_FATURAMENTO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, LISTA.ORDER_TIPO, NSI.VALOR_CONTABIL VALOR
+  SELECT TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, LISTA.ORDER_TIPO, SUM(NSI.VALOR_CONTABIL) VALOR
   {CONSUMPTION_AND_BILLING_SOURCE}
+   GROUP BY TRUNC(NSI.DATA_EMISSAO,'MM'), LISTA.ORDER_TIPO
 ),
 VALOR_ICMS_ESCRITURADO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, NEI.VALOR_ICMS VALOR
+  SELECT TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, SUM(NEI.VALOR_ICMS) VALOR
   {BOOKED_INPUT_SOURCE}
+   GROUP BY TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM')
 ),
 VALOR_ICMS_DEVOLUCAO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, NSI.VALOR_ICMS VALOR
+  SELECT TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, SUM(NSI.VALOR_ICMS) VALOR
   {RETURN_SOURCE}
+   GROUP BY TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM')
 ),
--- Each row set summed per month, and a row of zeros for every month of the calendar, so
--- that a month without documents has its row too.
+-- The four value columns, each row set in its own, and a row of zeros for every month of
+-- the calendar, so that a month without documents has its row too.
 VALORES AS (
-  SELECT V.MES, V.MES_EXTENSO,
-         SUM(DECODE(V.ORDER_TIPO,0,V.VALOR,0)) VALOR_CONSUMO_PROPRIO,
-         SUM(DECODE(V.ORDER_TIPO,1,V.VALOR,0)) VALOR_CONTABIL_FATURAMENTO,
+  SELECT V.DATA_MES,
+         DECODE(V.ORDER_TIPO,0,V.VALOR,0) VALOR_CONSUMO_PROPRIO,
+         DECODE(V.ORDER_TIPO,1,V.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
          0 VALOR_ICMS_ESCRITURADO,
          0 VALOR_ICMS_DEVOLUCAO
     FROM VALOR_CONSUMO_E_FATURAMENTO V
-   GROUP BY V.MES, V.MES_EXTENSO
   UNION ALL
-  SELECT V.MES, V.MES_EXTENSO, 0, 0, SUM(V.VALOR), 0
+  SELECT V.DATA_MES, 0, 0, V.VALOR, 0
     FROM VALOR_ICMS_ESCRITURADO V
-   GROUP BY V.MES, V.MES_EXTENSO
   UNION ALL
-  SELECT V.MES, V.MES_EXTENSO, 0, 0, 0, SUM(V.VALOR)
+  SELECT V.DATA_MES, 0, 0, 0, V.VALOR
     FROM VALOR_ICMS_DEVOLUCAO V
-   GROUP BY V.MES, V.MES_EXTENSO
   UNION ALL
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0
+  SELECT CALENDARIO.WINDOW_START, 0, 0, 0, 0
     FROM CALENDARIO
 ),
 ESTORNO AS (
@@ -365,24 +378,22 @@ constexpr QStringView kRelatorioAnalitico = uR"SQL(WITH
 CALENDARIO AS (
   {CALENDARIO}
 ),
-COMPANY_SET AS (
-  {COMPANY_SET}
-),
+-- Each row set with its items' month (the first day of the month of their date).
 VALOR_CONSUMO_E_FATURAMENTO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, LISTA.TIPO, LISTA.ORDER_TIPO, NSI.CODIGO_EMPRESA,
+  SELECT TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, LISTA.TIPO, LISTA.ORDER_TIPO, NSI.CODIGO_EMPRESA,
          {OUTPUT_ITEM_COLUMNS},
          NSI.VALOR_CONTABIL VALOR
   {CONSUMPTION_AND_BILLING_SOURCE}
 ),
 VALOR_ICMS_ESCRITURADO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, 'ICMS - INSUMOS Escriturado' TIPO, 2 ORDER_TIPO,
+  SELECT TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, 'ICMS - INSUMOS Escriturado' TIPO, 2 ORDER_TIPO,
          NEI.CODIGO_EMPRESA,
          {INPUT_ITEM_COLUMNS},
          NEI.VALOR_ICMS VALOR
   {BOOKED_INPUT_SOURCE}
 ),
 VALOR_ICMS_DEVOLUCAO AS (
-  SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, 'ICMS - INSUMOS Devolução' TIPO, 4 ORDER_TIPO,
+  SELECT TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, 'ICMS - INSUMOS Devolução' TIPO, 4 ORDER_TIPO,
          NSI.CODIGO_EMPRESA,
          {OUTPUT_ITEM_COLUMNS},
          NSI.VALOR_ICMS VALOR
@@ -397,95 +408,94 @@ ITEM_ROWS AS (
   UNION ALL
   SELECT * FROM VALOR_ICMS_DEVOLUCAO
 ),
--- The four value columns of each month, from the sum of each kind.
+-- The four value columns by month, from the sum of each kind.
 VALORES AS (
-  SELECT K.MES, K.MES_EXTENSO,
+  SELECT K.DATA_MES,
          DECODE(K.ORDER_TIPO,0,K.VALOR,0) VALOR_CONSUMO_PROPRIO,
          DECODE(K.ORDER_TIPO,1,K.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
          DECODE(K.ORDER_TIPO,2,K.VALOR,0) VALOR_ICMS_ESCRITURADO,
          DECODE(K.ORDER_TIPO,4,K.VALOR,0) VALOR_ICMS_DEVOLUCAO
-    FROM (SELECT R.MES, R.MES_EXTENSO, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+    FROM (SELECT R.DATA_MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
             FROM ITEM_ROWS R
-           GROUP BY R.MES, R.MES_EXTENSO, R.ORDER_TIPO) K
+           GROUP BY R.DATA_MES, R.ORDER_TIPO) K
 ),
 ESTORNO AS (
   {CONSUMPTION_FIGURES}
 ),
--- What each row of a month prints of the month's figures, worked out once per month (all
+-- What the rows of a month print of the month's figures, worked out once per month (all
 -- kinds and companies of the month together). The months are distinct already; DISTINCT
 -- keeps the server from merging this block into the final query, which would work the
 -- figures out again for every row.
 FIGURES AS (
-  SELECT DISTINCT ESTORNO.MES,
+  SELECT DISTINCT ESTORNO.DATA_MES, ESTORNO.MES, ESTORNO.MES_EXTENSO,
          ESTORNO.CREDITO,
          ESTORNO.FATOR * 100 FATOR,
          DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR)) ICMS_ESTORNAR
     FROM ESTORNO
 )
-SELECT R.MES, R.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
+SELECT F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        {PRINTED_ITEM_COLUMNS},
        R.CODIGO_EMPRESA, R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
        F.CREDITO, F.FATOR, F.ICMS_ESTORNAR
   FROM ITEM_ROWS R
-  JOIN FIGURES F ON F.MES = R.MES
+  JOIN FIGURES F ON F.DATA_MES = R.DATA_MES
  {ANALYTIC_ORDER})SQL";
 
 constexpr QStringView kRelatorioSinteticoEstornoCredito = uR"SQL(WITH
 CALENDARIO AS (
   {CALENDARIO}
 ),
-COMPANY_SET AS (
-  {COMPANY_SET}
-),
+-- Each row set summed per company and month (the first day of the month of its date).
 BENEFIT_OUTPUTS AS (
-  SELECT NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, KIND.ORDER_TIPO,
-         NSI.VALOR_CONTABIL VALOR
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, KIND.ORDER_TIPO,
+         SUM(NSI.VALOR_CONTABIL) VALOR
   {BENEFIT_OUTPUT_SOURCE}
+   GROUP BY NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM'), KIND.ORDER_TIPO
 ),
 BOOKED_CREDIT AS (
-  SELECT NEI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
-         {BOOKED_CREDIT_VALUE} VALOR
+  SELECT NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         SUM({BOOKED_CREDIT_VALUE}) VALOR
   {BOOKED_CREDIT_SOURCE}
+   GROUP BY NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM')
 ),
 RETURNED_CREDIT AS (
-  SELECT NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
-         {RETURNED_CREDIT_VALUE} VALOR
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         SUM({RETURNED_CREDIT_VALUE}) VALOR
   {RETURNED_CREDIT_SOURCE}
+   GROUP BY NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM')
 ),
--- Each row set summed per company and month, and a row of zeros for the chosen company in
+-- The four amounts, each row set in its own, and a row of zeros for the chosen company in
 -- every month of the calendar, so that it has a row for each month in range.
 VALORES AS (
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO,
-         SUM(DECODE(V.ORDER_TIPO,2,V.VALOR,0)) SAIDA_BENEFICIADAS,
-         SUM(DECODE(V.ORDER_TIPO,3,V.VALOR,0)) SAIDA_SEM_RETORNO,
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES,
+         DECODE(V.ORDER_TIPO,2,V.VALOR,0) SAIDA_BENEFICIADAS,
+         DECODE(V.ORDER_TIPO,3,V.VALOR,0) SAIDA_SEM_RETORNO,
          0 ESCRITURADO,
          0 DEVOLUCAO
     FROM BENEFIT_OUTPUTS V
-   GROUP BY V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO
   UNION ALL
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO, 0, 0, SUM(V.VALOR), 0
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 0, 0, V.VALOR, 0
     FROM BOOKED_CREDIT V
-   GROUP BY V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO
   UNION ALL
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO, 0, 0, 0, SUM(V.VALOR)
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 0, 0, 0, V.VALOR
     FROM RETURNED_CREDIT V
-   GROUP BY V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO
   UNION ALL
-  SELECT :CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, 0, 0, 0, 0
+  SELECT :CODIGO_EMPRESA, CALENDARIO.WINDOW_START, 0, 0, 0, 0
     FROM CALENDARIO
 ),
--- Per company and month: the sums, and the averages of the two output sums.
+-- Per company and month of the calendar: the sums, and the averages of the two output sums.
 CALC AS (
-  SELECT V.CODIGO_EMPRESA, V.ANO, V.MES, V.MES_EXTENSO,
+  SELECT V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
          SUM(V.SAIDA_BENEFICIADAS) SAIDA_BENEFICIADAS,
-         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, V.ANO, V.MES, SUM(V.SAIDA_BENEFICIADAS), 'B'),3) MEDIA_SAIDAS,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, SUM(V.SAIDA_BENEFICIADAS), 'B'),3) MEDIA_SAIDAS,
          SUM(V.SAIDA_SEM_RETORNO) SAIDA_SEM_RETORNO,
-         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, V.ANO, V.MES, SUM(V.SAIDA_SEM_RETORNO), 'R'),3) MEDIA_SEM_RETORNO,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, SUM(V.SAIDA_SEM_RETORNO), 'R'),3) MEDIA_SEM_RETORNO,
          SUM(V.ESCRITURADO) ESCRITURADO,
          SUM(V.DEVOLUCAO) DEVOLUCAO,
          SUM(V.ESCRITURADO) - SUM(V.DEVOLUCAO) CREDITO
-    FROM VALORES V
-   GROUP BY V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO
+    FROM CALENDARIO
+    JOIN VALORES V ON V.DATA_MES = CALENDARIO.WINDOW_START
+   GROUP BY V.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO
 ),
 ESTORNO AS (
   SELECT CALC.*, {CREDIT_FACTOR} FATOR
@@ -505,30 +515,28 @@ constexpr QStringView kRelatorioAnaliticoEstornoCredito = uR"SQL(WITH
 CALENDARIO AS (
   {CALENDARIO}
 ),
-COMPANY_SET AS (
-  {COMPANY_SET}
-),
+-- Each row set with its items' month (the first day of the month of their date).
 BOOKED_CREDIT AS (
-  SELECT NEI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
+  SELECT NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
          {INPUT_ITEM_COLUMNS},
          {BOOKED_CREDIT_VALUE} VALOR
   {BOOKED_CREDIT_SOURCE}
 ),
 RETURNED_CREDIT AS (
-  SELECT NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
          {OUTPUT_ITEM_COLUMNS},
          {RETURNED_CREDIT_VALUE} VALOR
   {RETURNED_CREDIT_SOURCE}
 ),
 -- One row per invoice and combination of category, CST and CFOP of each kind.
 BENEFIT_OUTPUTS AS (
-  SELECT KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
+  SELECT KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES,
          NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
          NSI.ID_NOTA_FISCAL,
          SUM(NSI.VALOR_CONTABIL) VALOR_CONTABIL,
          SUM(NSI.VALOR_ICMS) VALOR_ICMS
   {BENEFIT_OUTPUT_SOURCE}
-   GROUP BY KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO,
+   GROUP BY KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA,
             NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
             NSI.ID_NOTA_FISCAL
 ),
@@ -536,17 +544,17 @@ BENEFIT_OUTPUTS AS (
 -- input items, 1 returned items, 2 and 3 invoices of benefited outputs and of outputs
 -- without return, which carry no item data.
 ITEM_ROWS AS (
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO, 'ICMS - INSUMOS Escriturado' TIPO, 0 ORDER_TIPO,
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 'ICMS - INSUMOS Escriturado' TIPO, 0 ORDER_TIPO,
          {ITEM_COLUMNS},
          V.VALOR
     FROM BOOKED_CREDIT V
   UNION ALL
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO, 'ICMS - INSUMOS Devolução' TIPO, 1 ORDER_TIPO,
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 'ICMS - INSUMOS Devolução' TIPO, 1 ORDER_TIPO,
          {ITEM_COLUMNS},
          V.VALOR
     FROM RETURNED_CREDIT V
   UNION ALL
-  SELECT V.CODIGO_EMPRESA, V.MES, V.ANO, V.MES_EXTENSO, V.TIPO, V.ORDER_TIPO,
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, V.TIPO, V.ORDER_TIPO,
          V.DOCUMENTO, V.ESPECIE, V.SERIE, V.DATA_EMISSAO, V.CATEGORIA,
          NULL CODIGO_MATERIAL, NULL CODIGO_PRODUTO, NULL DESCRICAO_PRODUTO, V.VALOR_CONTABIL,
          V.CST_ICMS, V.CFOP, NULL BASE_CALCULO_ICMS, NULL ALIQUOTA_ICMS, NULL ALIQUOTA_REDUCAO_ICMS, V.VALOR_ICMS,
@@ -554,33 +562,34 @@ ITEM_ROWS AS (
          V.VALOR_CONTABIL
     FROM BENEFIT_OUTPUTS V
 ),
--- The month's sums, once per month, all companies of the set together, from the sum of
--- each kind.
+-- The month's sums, all companies of the set together, from the sum of each kind.
 MONTH_TOTALS AS (
-  SELECT K.ANO, K.MES,
+  SELECT K.DATA_MES,
          SUM(DECODE(K.ORDER_TIPO,2,K.VALOR,0)) SAIDA_BENEFICIADAS,
          SUM(DECODE(K.ORDER_TIPO,3,K.VALOR,0)) SAIDA_SEM_RETORNO,
          SUM(DECODE(K.ORDER_TIPO,0,K.VALOR,0)) ESCRITURADO,
          SUM(DECODE(K.ORDER_TIPO,1,K.VALOR,0)) DEVOLUCAO
-    FROM (SELECT R.ANO, R.MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+    FROM (SELECT R.DATA_MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
             FROM ITEM_ROWS R
-           GROUP BY R.ANO, R.MES, R.ORDER_TIPO) K
-   GROUP BY K.ANO, K.MES
+           GROUP BY R.DATA_MES, R.ORDER_TIPO) K
+   GROUP BY K.DATA_MES
 ),
 -- The averages depend only on the company and the month's sums: two calls of the function
--- per company of the set and month. The rows are distinct already; DISTINCT keeps the
--- server from merging this block into the next ones, which would repeat the calls.
+-- per company of the set and month of the calendar with rows. The rows are distinct
+-- already; DISTINCT keeps the server from merging this block into the next ones, which
+-- would repeat the calls.
 CALC AS (
-  SELECT DISTINCT T.CODIGO_EMPRESA, M.ANO, M.MES,
+  SELECT DISTINCT T.CODIGO_EMPRESA, M.DATA_MES, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
          M.SAIDA_BENEFICIADAS,
-         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, M.ANO, M.MES, M.SAIDA_BENEFICIADAS, 'B'),3) MEDIA_SAIDAS,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, M.SAIDA_BENEFICIADAS, 'B'),3) MEDIA_SAIDAS,
          M.SAIDA_SEM_RETORNO,
-         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, M.ANO, M.MES, M.SAIDA_SEM_RETORNO, 'R'),3) MEDIA_SEM_RETORNO,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, M.SAIDA_SEM_RETORNO, 'R'),3) MEDIA_SEM_RETORNO,
          M.ESCRITURADO,
          M.DEVOLUCAO,
          M.ESCRITURADO - M.DEVOLUCAO CREDITO
     FROM MONTH_TOTALS M
-   CROSS JOIN COMPANY_SET T
+    JOIN CALENDARIO ON CALENDARIO.WINDOW_START = M.DATA_MES
+   CROSS JOIN ({COMPANY_SET}) T
 ),
 ESTORNO AS (
   SELECT CALC.*, {CREDIT_FACTOR} FATOR
@@ -590,7 +599,7 @@ ESTORNO AS (
 -- of the set and month. DISTINCT, as in CALC: merged into the final query, the figures
 -- would be worked out again for every row.
 FIGURES AS (
-  SELECT DISTINCT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES,
+  SELECT DISTINCT ESTORNO.CODIGO_EMPRESA, ESTORNO.DATA_MES, ESTORNO.MES, ESTORNO.MES_EXTENSO,
          ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,
          ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
          ESTORNO.FATOR * 100 FATOR,
@@ -598,14 +607,14 @@ FIGURES AS (
          ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
     FROM ESTORNO
 )
-SELECT R.CODIGO_EMPRESA, R.MES, R.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
+SELECT R.CODIGO_EMPRESA, F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        {PRINTED_ITEM_COLUMNS},
        CASE WHEN R.ORDER_TIPO IN (0, 1) THEN R.VALOR ELSE 0 END VALOR_ICMS_ESTORNAR,
        R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
        F.SAIDA_BENEFICIADAS, F.MEDIA_SAIDAS, F.SAIDA_SEM_RETORNO, F.MEDIA_SEM_RETORNO,
        F.ESCRITURADO, F.DEVOLUCAO, F.CREDITO, F.FATOR, F.ICMS_ESTORNAR, F.CREDITO_APROPRIADO
   FROM ITEM_ROWS R
-  JOIN FIGURES F ON F.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND F.ANO = R.ANO AND F.MES = R.MES
+  JOIN FIGURES F ON F.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND F.DATA_MES = R.DATA_MES
  {ANALYTIC_ORDER})SQL";
 
 } // namespace
