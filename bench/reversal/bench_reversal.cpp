@@ -1,5 +1,5 @@
-// Times the four report statements on generated data, beside a plain scan of both item
-// views over the same rows.
+// Times the four report statements on generated data, beside two baselines measured in the
+// same run over the same rows.
 //
 //   bench_reversal [items of each kind ...]     (default: 100000 1000000)
 //
@@ -9,9 +9,16 @@
 // other); then, through the engine as the application login after
 // the connect sequence, each statement for the whole year ("00") and for June ("06"),
 // timed to the last row fetched, NEMRA_BENCH_REPEATS times (default 5, or 3 from a million
-// items; the median is shown), and the plain scan:
-//   SELECT COUNT(*), SUM(VALOR_CONTABIL) FROM <each item view> WHERE <company set> AND
-//   <the view's date of the statements> in the period
+// items; the median is shown). The baselines, each for the year and for June:
+//   scan   SELECT COUNT(*), SUM(VALOR_CONTABIL) FROM <each item view> WHERE <company set>
+//          AND <the view's date of the statements> in the period    (one query per view)
+//   fetch  every item row of both views in the period (output items by issue date, input
+//          items by entry date) with the columns the analytic reports print, one query,
+//          through the same fetch mode as the statements
+// The synthetic statements are measured against the scan, the analytic ones against the
+// fetch (and the scan); every statement's month against its year. The aims: synthetic at
+// most 2.5 times the scan, analytic at most 2 times the fetch, a month at least 6 times
+// faster than the year.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases.
 #include "TestDatabase.h"
 
@@ -40,6 +47,11 @@ namespace {
 
 const int kEmpresa = 90;
 
+// Aims.
+const double kSyntheticPerScan = 2.5;
+const double kAnalyticPerFetch = 2.0;
+const double kYearPerMonth = 6.0;
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -66,7 +78,19 @@ Timing timeIt(int repeats, const std::function<int()> &run)
     return {median(times), rows};
 }
 
-// The plain scan of both views for a period: [from, to).
+// The same-CGC company set of the statements, for the baselines.
+const char kCompanySet[] = "V.CODIGO_EMPRESA IN (SELECT T.CODIGO_EMPRESA FROM NEMRA_FIS.EMPRESA T\n"
+                           " WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC) FROM NEMRA_FIS.EMPRESA E"
+                           " WHERE E.CODIGO_EMPRESA = :EMPRESA))";
+
+void bindPeriod(nemra::db::Query &q, const QDateTime &from, const QDateTime &to)
+{
+    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(kEmpresa);
+    q.paramByName(QStringLiteral("DE")).setAsDateTime(from);
+    q.paramByName(QStringLiteral("ATE")).setAsDateTime(to);
+}
+
+// The plain scan of both views for a period [from, to): rows counted.
 int plainScan(const QDateTime &from, const QDateTime &to)
 {
     static const char *views[][2] = {{"NEMRA_FIS.V_NOTA_SAIDA_ICMS", "DATA_EMISSAO"},
@@ -76,23 +100,51 @@ int plainScan(const QDateTime &from, const QDateTime &to)
         nemra::db::Query q;
         q.setDatabaseName(QStringLiteral("Data_Base"));
         q.setSqlText(QStringLiteral("SELECT COUNT(*) N, SUM(V.VALOR_CONTABIL) VALOR FROM %1 V\n"
-                                    " WHERE V.CODIGO_EMPRESA IN (SELECT T.CODIGO_EMPRESA FROM NEMRA_FIS.EMPRESA T\n"
-                                    "  WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC) FROM NEMRA_FIS.EMPRESA E"
-                                    " WHERE E.CODIGO_EMPRESA = :EMPRESA))\n"
-                                    "   AND V.%2 >= :DE AND V.%2 < :ATE")
-                         .arg(QLatin1String(v[0]), QLatin1String(v[1])));
-        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(kEmpresa);
-        q.paramByName(QStringLiteral("DE")).setAsDateTime(from);
-        q.paramByName(QStringLiteral("ATE")).setAsDateTime(to);
+                                    " WHERE %2\n"
+                                    "   AND V.%3 >= :DE AND V.%3 < :ATE")
+                         .arg(QLatin1String(v[0]), QLatin1String(kCompanySet), QLatin1String(v[1])));
+        bindPeriod(q, from, to);
         q.open();
         rows += q.fieldByName(QStringLiteral("N"))->asInteger();
     }
     return rows;
 }
 
+// Every item row of both views in [from, to) with the columns the analytic reports print,
+// fetched as the statements are: rows fetched.
+int plainFetch(const QDateTime &from, const QDateTime &to)
+{
+    static const char columns[] =
+        "V.CODIGO_EMPRESA, V.DOCUMENTO, V.ESPECIE, V.SERIE, V.DATA_EMISSAO, V.CATEGORIA, V.CODIGO_MATERIAL,\n"
+        "       V.CODIGO_PRODUTO, V.DESCRICAO, V.VALOR_CONTABIL, V.CST_ICMS, V.CFOP, V.BASE_CALCULO_ICMS,\n"
+        "       V.ALIQUOTA_ICMS, V.ALIQUOTA_REDUCAO_ICMS, V.VALOR_ICMS, V.%1, V.%2, V.ID_NOTA_FISCAL";
+    const QString output = QString::fromLatin1(columns).arg(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
+                                                            QStringLiteral("DESCRICAO_CATEGORIA_PEDIDO"));
+    const QString input = QString::fromLatin1(columns).arg(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                                           QStringLiteral("DESCRICAO_CATEGORIA_ENTRADA"));
+    nemra::db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("SELECT %1\n  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS V\n WHERE %3\n"
+                                "   AND V.DATA_EMISSAO >= :DE AND V.DATA_EMISSAO < :ATE\n"
+                                "UNION ALL\n"
+                                "SELECT %2\n  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS V\n WHERE %3\n"
+                                "   AND V.DATA_SAIDA_ENTRADA >= :DE AND V.DATA_SAIDA_ENTRADA < :ATE")
+                     .arg(output, input, QLatin1String(kCompanySet)));
+    bindPeriod(q, from, to);
+    q.open();
+    const int rows = q.recordCount();
+    q.close();
+    return rows;
+}
+
 void connectSequence()
 {
     estornos::data::runConnectSequence(QStringLiteral("Data_Base"), TestSettings::get().rolePassword, kEmpresa);
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
 }
 
 void benchSize(int items)
@@ -126,7 +178,8 @@ void benchSize(int items)
     std::printf("\n%d items of each kind (%d per month): %s output items, %s input items; load and ANALYZE %.1f s\n",
                 items, perMonth, qPrintable(counts.at(1).toString()), qPrintable(counts.at(3).toString()),
                 loadMs / 1000);
-    std::printf("median of %d runs, server jit=%s\n\n", repeats, qPrintable(jit));
+    std::printf("median of %d runs, server jit=%s; x scan and x fetch are against the baseline of the same period\n\n",
+                repeats, qPrintable(jit));
 
     {
         nemra::db::Database database;
@@ -137,40 +190,73 @@ void benchSize(int items)
 
         const QDateTime jan(QDate(2024, 1, 1), QTime(0, 0)), jun(QDate(2024, 6, 1), QTime(0, 0)),
             jul(QDate(2024, 7, 1), QTime(0, 0)), next(QDate(2025, 1, 1), QTime(0, 0));
-        const Timing scanYear = timeIt(repeats, [&] { return plainScan(jan, next); });
-        const Timing scanJune = timeIt(repeats, [&] { return plainScan(jun, jul); });
+        // [0] the year, [1] June.
+        const Timing scan[2] = {timeIt(repeats, [&] { return plainScan(jan, next); }),
+                                timeIt(repeats, [&] { return plainScan(jun, jul); })};
+        const Timing fetch[2] = {timeIt(repeats, [&] { return plainFetch(jan, next); }),
+                                 timeIt(repeats, [&] { return plainFetch(jun, jul); })};
+        const char *periods[] = {"year", "06"};
 
-        std::printf("%-40s %6s %9s %11s %12s %11s\n", "statement", "period", "rows", "median ms", "x plain year",
+        std::printf("%-38s %6s %9s %11s %8s %8s %11s\n", "", "period", "rows", "median ms", "x scan", "x fetch",
                     "year/month");
-        std::printf("%-40s %6s %9d %11.1f %12.2f\n", "plain scan of both item views", "year", scanYear.rows,
-                    scanYear.ms, 1.0);
-        std::printf("%-40s %6s %9d %11.1f %12.2f %11.1f\n", "plain scan of both item views", "06", scanJune.rows,
-                    scanJune.ms, scanJune.ms / scanYear.ms, scanYear.ms / scanJune.ms);
+        for (int p = 0; p < 2; ++p)
+            std::printf("%-38s %6s %9d %11.1f %8.2f %8.2f %11s\n", "baseline: scan of both item views", periods[p],
+                        scan[p].rows, scan[p].ms, 1.0, scan[p].ms / fetch[p].ms,
+                        p ? qPrintable(QString::number(scan[0].ms / scan[1].ms, 'f', 1)) : "");
+        for (int p = 0; p < 2; ++p)
+            std::printf("%-38s %6s %9d %11.1f %8.2f %8.2f %11s\n", "baseline: fetch of both item views", periods[p],
+                        fetch[p].rows, fetch[p].ms, fetch[p].ms / scan[p].ms, 1.0,
+                        p ? qPrintable(QString::number(fetch[0].ms / fetch[1].ms, 'f', 1)) : "");
 
+        struct Result
+        {
+            QString name;
+            bool analytic;
+            Timing byPeriod[2];
+        };
+        std::vector<Result> results;
         ReversalReportRun run;
         const struct
         {
             int detalhe, tipo;
         } choices[] = {{1, 0}, {0, 0}, {1, 1}, {0, 1}};
         for (const auto &c : choices) {
-            const QString name = ReversalReportRun::components(ReversalReportRun::choose(c.detalhe, c.tipo)).query;
-            Timing byPeriod[2];
-            const char *periods[] = {"00", "06"};
+            Result r;
+            r.name = ReversalReportRun::components(ReversalReportRun::choose(c.detalhe, c.tipo)).query;
+            r.analytic = c.detalhe == 0;
             for (int p = 0; p < 2; ++p) {
-                ReversalParameters parameters{double(kEmpresa), 2024, QString::fromLatin1(periods[p]), c.detalhe, c.tipo};
-                byPeriod[p] = timeIt(repeats, [&] {
+                ReversalParameters parameters{double(kEmpresa), 2024, QString::fromLatin1(p ? "06" : "00"), c.detalhe,
+                                              c.tipo};
+                r.byPeriod[p] = timeIt(repeats, [&] {
                     nemra::db::Query &q = run.run(parameters);
                     const int rows = q.recordCount();
                     q.close();
                     return rows;
                 });
+                const Timing &t = r.byPeriod[p];
+                std::printf("%-38s %6s %9d %11.1f %8.2f %8.2f %11s\n", qPrintable(r.name), periods[p], t.rows, t.ms,
+                            t.ms / scan[p].ms, t.ms / fetch[p].ms,
+                            p ? qPrintable(QString::number(r.byPeriod[0].ms / t.ms, 'f', 1)) : "");
+                std::fflush(stdout);
             }
-            std::printf("%-40s %6s %9d %11.1f %12.2f\n", qPrintable(name), "year", byPeriod[0].rows, byPeriod[0].ms,
-                        byPeriod[0].ms / scanYear.ms);
-            std::printf("%-40s %6s %9d %11.1f %12.2f %11.1f\n", qPrintable(name), "06", byPeriod[1].rows,
-                        byPeriod[1].ms, byPeriod[1].ms / scanYear.ms, byPeriod[0].ms / byPeriod[1].ms);
-            std::fflush(stdout);
+            results.push_back(r);
         }
+
+        std::printf("\naims at %d items (the year's times):\n", items);
+        for (const Result &r : results) {
+            const double year = r.byPeriod[0].ms, perMonth = year / r.byPeriod[1].ms;
+            if (r.analytic)
+                std::printf("  %-38s %5.2f x fetch (aim <= %.1f: %s), %5.2f x scan; year/month %5.1f (aim >= %.0f: %s)\n",
+                            qPrintable(r.name), year / fetch[0].ms, kAnalyticPerFetch,
+                            verdict(year <= kAnalyticPerFetch * fetch[0].ms), year / scan[0].ms, perMonth,
+                            kYearPerMonth, verdict(perMonth >= kYearPerMonth));
+            else
+                std::printf("  %-38s %5.2f x scan  (aim <= %.1f: %s);                year/month %5.1f (aim >= %.0f: %s)\n",
+                            qPrintable(r.name), year / scan[0].ms, kSyntheticPerScan,
+                            verdict(year <= kSyntheticPerScan * scan[0].ms), perMonth, kYearPerMonth,
+                            verdict(perMonth >= kYearPerMonth));
+        }
+        std::fflush(stdout);
     }
     if (!qEnvironmentVariableIsSet("NEMRA_BENCH_KEEP")) {
         PgConnection server(s.adminConninfo(QStringLiteral("postgres")));

@@ -1,578 +1,642 @@
 #include "ReversalStatements.h"
 
-#include <QStringList>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
 
 namespace estornos::reversal {
 
-namespace blocks {
+QString expandBlocks(QStringView sqlTemplate, std::span<const SqlBlock> blocks)
+{
+    auto isNameChar = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               c == QLatin1Char('_');
+    };
+    QString out;
+    out.reserve(sqlTemplate.size() * 2);
+    qsizetype i = 0;
+    while (i < sqlTemplate.size()) {
+        const qsizetype open = sqlTemplate.indexOf(QLatin1Char('{'), i);
+        if (open < 0) {
+            out += sqlTemplate.mid(i);
+            break;
+        }
+        out += sqlTemplate.mid(i, open - i);
+        qsizetype close = open + 1;
+        while (close < sqlTemplate.size() && isNameChar(sqlTemplate.at(close)))
+            ++close;
+        if (close == open + 1 || close >= sqlTemplate.size() || sqlTemplate.at(close) != QLatin1Char('}')) {
+            out += QLatin1Char('{');  // not a placeholder
+            i = open + 1;
+            continue;
+        }
+        const QStringView name = sqlTemplate.mid(open + 1, close - open - 1);
+        const SqlBlock *block = nullptr;
+        for (const SqlBlock &b : blocks)
+            if (b.name == name) {
+                block = &b;
+                break;
+            }
+        if (!block)
+            throw std::invalid_argument("no text for the statement block {" + name.toString().toStdString() + "}");
+
+        const QString indent(out.size() - (out.lastIndexOf(QLatin1Char('\n')) + 1), QLatin1Char(' '));
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype eol = block->text.indexOf(QLatin1Char('\n'), from);
+            const QStringView line = block->text.mid(from, eol < 0 ? -1 : eol - from);
+            if (from > 0 && !line.isEmpty())
+                out += indent;
+            out += line;
+            if (eol < 0)
+                break;
+            out += QLatin1Char('\n');
+            from = eol + 1;
+        }
+        i = close + 1;
+    }
+    return out;
+}
+
+QString expandBlocks(QStringView sqlTemplate, std::initializer_list<SqlBlock> blocks)
+{
+    return expandBlocks(sqlTemplate, std::span<const SqlBlock>(blocks.begin(), blocks.size()));
+}
 
 namespace {
 
-// The first day of month LEVEL of the chosen year.
-const QString kDataMes = QStringLiteral("ADD_MONTHS(TO_DATE('01/01/'||:ANO,'DD/MM/RRRR'), LEVEL - 1)");
+// ---------------------------------------------------------------- shared blocks
 
-QString mesComFormato(const QString &formato, const QString &coluna)
-{
-    return QStringLiteral("TO_CHAR(%1,%2) %3").arg(kDataMes, formato, coluna);
-}
+// The months of the chosen year that the month key keeps: all twelve for "00" (or an empty
+// key), else the one whose MES is the key. A document lies in a month when its date is in
+// [WINDOW_START, WINDOW_END): WINDOW_START is DATA_INICIO read through the connection's date
+// format; WINDOW_END is the midnight after DATA_FINAL (the last day at midnight), so a
+// document issued at 23:00 on the last day stays in its month. That is the month whose
+// first day is the document's date truncated to the month: the row sets below place their
+// documents by TRUNC(date,'MM') and meet the calendar on WINDOW_START.
+constexpr QStringView kCalendario = uR"SQL(SELECT TMP.MES, TMP.MES_EXTENSO, TMP.ANO, TMP.DATA_INICIO,
+       LAST_DAY(TMP.DATA_INICIO) DATA_FINAL,
+       TO_DATE(TMP.DATA_INICIO) WINDOW_START,
+       LAST_DAY(TMP.DATA_INICIO) + 1 WINDOW_END
+  FROM (SELECT TO_CHAR(M.DATA_MES,'MM') MES,
+               TO_CHAR(M.DATA_MES,'MONTH','NLS_LANGUAGE=BRAZILIAN PORTUGUESE') MES_EXTENSO,
+               TO_CHAR(M.DATA_MES,'RRRR') ANO,
+               TO_CHAR(M.DATA_MES,'DD/MM/RRRR') DATA_INICIO
+          FROM (SELECT ADD_MONTHS(TO_DATE('01/01/'||:ANO,'DD/MM/RRRR'), LEVEL - 1) DATA_MES
+                  FROM NEMRA.DUAL
+               CONNECT BY LEVEL <= 12) M) TMP
+ WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES))SQL";
 
-} // namespace
+// The period the calendar covers, as bounds on a document's date: [PERIOD_START,
+// PERIOD_END) is the chosen year, or the month of the key (a key that names no month
+// gives a period without calendar months, so nothing). Worked out from the parameters and
+// a fixed date, not from TO_DATE, so that the server settles the bounds once, when it
+// plans the statement: it then reads only the period's documents (through the date's index
+// for a month) instead of comparing each document with the calendar.
+constexpr QStringView kPeriodStart =
+    u"ADD_MONTHS(DATE '1900-01-01', (:ANO - 1900) * 12 + DECODE(NVL(:MES,0),0,0,TO_NUMBER(:MES) - 1))";
+constexpr QStringView kPeriodEnd =
+    u"ADD_MONTHS(DATE '1900-01-01', (:ANO - 1900) * 12 + DECODE(NVL(:MES,0),0,12,TO_NUMBER(:MES)))";
 
-QString calendario(bool comAno)
-{
-    QStringList colunas{mesComFormato(QStringLiteral("'MM'"), QStringLiteral("MES")),
-                        mesComFormato(QStringLiteral("'MONTH','NLS_LANGUAGE=BRAZILIAN PORTUGUESE'"),
-                                      QStringLiteral("MES_EXTENSO"))};
-    if (comAno)
-        colunas << mesComFormato(QStringLiteral("'RRRR'"), QStringLiteral("ANO"));
-    colunas << mesComFormato(QStringLiteral("'DD/MM/RRRR'"), QStringLiteral("DATA_INICIO"));
+// The companies reported together with the chosen one: those under its (trimmed) CGC.
+constexpr QStringView kCompanySet = uR"SQL(SELECT T.CODIGO_EMPRESA
+  FROM NEMRA_FIS.EMPRESA T
+ WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC)
+                        FROM NEMRA_FIS.EMPRESA E
+                       WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA))SQL";
 
-    // DATA_FINAL is the last day at midnight. Documents carry a time of day, so the window
-    // ends before DATA_LIMITE, the following midnight, rather than at DATA_FINAL: a document
-    // issued at 23:00 on the last day stays in its month, and the document's date column is
-    // compared bare, so its index serves the join.
-    return QStringLiteral("(SELECT TMP.MES, TMP.MES_EXTENSO, %1TMP.DATA_INICIO,\n"
-                          "        LAST_DAY(TMP.DATA_INICIO) DATA_FINAL,\n"
-                          "        LAST_DAY(TMP.DATA_INICIO) + 1 DATA_LIMITE\n"
-                          "   FROM (SELECT %2\n"
-                          "           FROM NEMRA.DUAL\n"
-                          "        CONNECT BY LEVEL <= 12) TMP\n"
-                          "  WHERE TMP.MES = DECODE(NVL(:MES,0),0,TMP.MES,:MES)) CALENDARIO")
-        .arg(comAno ? QStringLiteral("TMP.ANO, ") : QString(), colunas.join(QStringLiteral(",\n                ")));
-}
+// The ICMS rule item IGI of the output item NSI. An item without material, product,
+// customer state or rule item drops out.
+constexpr QStringView kIcmsRuleItem = uR"SQL(JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
+JOIN NEMRA_VEN.PRODUTO PRO ON PRO.CODIGO_PRODUTO = MAT.CODIGO_MATERIAL
+JOIN NEMRA_MAT.ESTADO EST ON EST.UF = NSI.UF_CLIENTE
+JOIN NEMRA_VEN.ITEM_GRUPO_ICMS IGI ON IGI.SEQUENCIAL_GRUPO_ICMS = PRO.SEQUENCIAL_GRUPO_ICMS
+                                  AND IGI.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
+                                  AND IGI.DESTINO = EST.CODIGO_REGIAO_UF)SQL";
 
-QString janelaMes(const QString &coluna)
-{
-    return QStringLiteral("%1 >= CALENDARIO.DATA_INICIO AND %1 < CALENDARIO.DATA_LIMITE").arg(coluna);
-}
+// The columns an analytic row takes from an output item NSI or an input item NEI (whose
+// entry category stands in the order-category columns), and the same columns read back
+// from a row set V.
+constexpr QStringView kOutputItemColumns = uR"SQL(NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA,
+NSI.CODIGO_MATERIAL, NSI.CODIGO_PRODUTO, NSI.DESCRICAO DESCRICAO_PRODUTO, NSI.VALOR_CONTABIL,
+NSI.CST_ICMS, NSI.CFOP, NSI.BASE_CALCULO_ICMS, NSI.ALIQUOTA_ICMS, NSI.ALIQUOTA_REDUCAO_ICMS, NSI.VALOR_ICMS,
+NSI.SEQUENCIAL_CATEGORIA_PEDIDO, NSI.DESCRICAO_CATEGORIA_PEDIDO, NSI.ID_NOTA_FISCAL)SQL";
 
-QString conjuntoEmpresas()
-{
-    return QStringLiteral("  JOIN NEMRA_FIS.EMPRESA T ON TRIM(T.CGC) = (SELECT TRIM(E.CGC)\n"
-                          "                                            FROM NEMRA_FIS.EMPRESA E\n"
-                          "                                           WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n");
-}
+constexpr QStringView kInputItemColumns = uR"SQL(NEI.DOCUMENTO, NEI.ESPECIE, NEI.SERIE, NEI.DATA_EMISSAO, NEI.CATEGORIA,
+NEI.CODIGO_MATERIAL, NEI.CODIGO_PRODUTO, NEI.DESCRICAO DESCRICAO_PRODUTO, NEI.VALOR_CONTABIL,
+NEI.CST_ICMS, NEI.CFOP, NEI.BASE_CALCULO_ICMS, NEI.ALIQUOTA_ICMS, NEI.ALIQUOTA_REDUCAO_ICMS, NEI.VALOR_ICMS,
+NEI.SEQUENCIAL_CATEGORIA_ENTRADA SEQUENCIAL_CATEGORIA_PEDIDO,
+NEI.DESCRICAO_CATEGORIA_ENTRADA DESCRICAO_CATEGORIA_PEDIDO, NEI.ID_NOTA_FISCAL)SQL";
 
-QString filtroSituacao(const QString &alias)
-{
-    return QStringLiteral("%1.SITUACAO_NFE NOT IN ('C', 'G')").arg(alias);
-}
+constexpr QStringView kItemColumns = uR"SQL(V.DOCUMENTO, V.ESPECIE, V.SERIE, V.DATA_EMISSAO, V.CATEGORIA,
+V.CODIGO_MATERIAL, V.CODIGO_PRODUTO, V.DESCRICAO_PRODUTO, V.VALOR_CONTABIL,
+V.CST_ICMS, V.CFOP, V.BASE_CALCULO_ICMS, V.ALIQUOTA_ICMS, V.ALIQUOTA_REDUCAO_ICMS, V.VALOR_ICMS,
+V.SEQUENCIAL_CATEGORIA_PEDIDO, V.DESCRICAO_CATEGORIA_PEDIDO, V.ID_NOTA_FISCAL)SQL";
 
-QString itemRegraIcms(const QString &alias)
-{
-    return QStringLiteral("  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = %1.CODIGO_MATERIAL\n"
-                          "  JOIN NEMRA_VEN.PRODUTO PRO ON PRO.CODIGO_PRODUTO = MAT.CODIGO_MATERIAL\n"
-                          "  JOIN NEMRA_MAT.ESTADO EST ON EST.UF = %1.UF_CLIENTE\n"
-                          "  JOIN NEMRA_VEN.ITEM_GRUPO_ICMS IGI ON IGI.SEQUENCIAL_GRUPO_ICMS = PRO.SEQUENCIAL_GRUPO_ICMS\n"
-                          "                                    AND IGI.SEQUENCIAL_CATEGORIA_PEDIDO = %1.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-                          "                                    AND IGI.DESTINO = EST.CODIGO_REGIAO_UF\n")
-        .arg(alias);
-}
+// The printed item columns of an analytic row R up to VALOR_ICMS; a missing rate reads 0.
+constexpr QStringView kPrintedItemColumns = uR"SQL(R.DOCUMENTO, R.ESPECIE, R.SERIE, R.DATA_EMISSAO, R.CATEGORIA,
+R.CODIGO_MATERIAL, R.CODIGO_PRODUTO, R.DESCRICAO_PRODUTO, R.VALOR_CONTABIL,
+R.CST_ICMS, R.CFOP, R.BASE_CALCULO_ICMS,
+NVL(R.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,
+NVL(R.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,
+R.VALOR_ICMS)SQL";
 
-} // namespace blocks
-
-namespace {
-
-using namespace blocks;
-
-// A value row set: items of one view, placed in calendar months by one of their dates,
-// restricted to the company set and to valid documents, selected by joins and conditions,
-// each giving one value.
-struct RowSet
-{
-    QString alias;    // NSI (output items) or NEI (input items)
-    QString data;     // the date that places the item in a month
-    QString joins;    // the joins that select the item
-    QString selecao;  // further conditions, or empty
-    QString valor;    // the item's value
-
-    QString view() const
-    {
-        return alias == QLatin1String("NEI") ? QStringLiteral("NEMRA_FIS.V_NOTA_ENTRADA_ICMS")
-                                             : QStringLiteral("NEMRA_FIS.V_NOTA_SAIDA_ICMS");
-    }
-    QString col(const char *name) const { return alias + QLatin1Char('.') + QLatin1String(name); }
-
-    // FROM ... WHERE ... of the row set, joined to the month calendar.
-    QString from(bool calendarioComAno) const
-    {
-        QString s = QStringLiteral("  FROM %1\n%2  JOIN %3 %4 ON %4.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND %5\n%6 WHERE %7")
-                        .arg(calendario(calendarioComAno), conjuntoEmpresas(), view(), alias,
-                             janelaMes(alias + QLatin1Char('.') + data), joins, filtroSituacao(alias));
-        if (!selecao.isEmpty())
-            s += QStringLiteral("\n   AND ") + selecao;
-        return s;
-    }
-};
+// The order of the analytic rows R: by month (DATA_MES, the month's first day, orders as
+// MES does, and MES_EXTENSO follows from it), kind, issue date, invoice and description.
+// Rows that tie on these (the invoice rows of one invoice, an item matched by two rules,
+// two items of one description) are ordered by the columns that tell them apart, so that
+// the order is the same on every run whatever plan the server picks.
+constexpr QStringView kAnalyticOrder = uR"SQL(-- By month, kind, issue date, invoice and description; rows that tie on these come by the
+-- columns that tell them apart, the same way on every run.
+ORDER BY R.DATA_MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO,
+         R.CST_ICMS, R.CFOP, R.CODIGO_MATERIAL, R.VALOR_CONTABIL, R.VALOR)SQL";
 
 // ---------------------------------------------------------------- own consumption
 
-// VALOR_CONSUMO_PROPRIO and VALOR_CONTABIL_FATURAMENTO: output items whose ICMS rule item is
-// listed in NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO or NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO, placed by
-// issue date, valued at VALOR_CONTABIL. They differ only in the list, so one pass over the items
-// serves both: CFG has a row per list entry with its kind (ORDER_TIPO 0 own consumption, 1
-// billing), and an item gets a row per entry that lists its rule item, as a join with each
-// list would give.
-const QString kTipoConsumoProprio = QStringLiteral("Faturamento - Consumo Próprio");
-const QString kTipoFaturamento = QStringLiteral("Total Faturamento");
+// Where the value row sets of the own-consumption statements come from: the items of the
+// company set dated in the period, valid documents only.
 
-RowSet valorConsumoEFaturamento()
-{
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_EMISSAO"),
-            itemRegraIcms(QStringLiteral("NSI")) +
-                QStringLiteral("  JOIN (SELECT ECP.SEQUENCIAL_ITEM_GRUPO_ICMS, 0 ORDER_TIPO, '%1' TIPO\n"
-                               "          FROM NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP\n"
-                               "         UNION ALL\n"
-                               "        SELECT EFE.SEQUENCIAL_ITEM_GRUPO_ICMS, 1 ORDER_TIPO, '%2' TIPO\n"
-                               "          FROM NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO EFE) CFG\n"
-                               "    ON CFG.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS\n")
-                    .arg(kTipoConsumoProprio, kTipoFaturamento),
-            QString(), QStringLiteral("NSI.VALOR_CONTABIL")};
-}
+// VALOR_CONSUMO_PROPRIO and VALOR_CONTABIL_FATURAMENTO: output items by issue date whose
+// ICMS rule item a list names. The two differ only in the list, so one pass serves both:
+// LISTA has a row per list entry with its kind (ORDER_TIPO 0 own consumption, 1 billing),
+// and an item gets a row per entry that names its rule item, as a join with each list would.
+constexpr QStringView kConsumptionAndBillingSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
+  {ICMS_RULE_ITEM}
+  JOIN (SELECT ECP.SEQUENCIAL_ITEM_GRUPO_ICMS, 0 ORDER_TIPO, 'Faturamento - Consumo Próprio' TIPO
+          FROM NEMRA_FIS.ESTORNO_CONSUMO_PROPRIO ECP
+         UNION ALL
+        SELECT EFE.SEQUENCIAL_ITEM_GRUPO_ICMS, 1 ORDER_TIPO, 'Total Faturamento' TIPO
+          FROM NEMRA_FIS.ESTORNO_FATURAMENTO_EFETIVO EFE) LISTA
+    ON LISTA.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_EMISSAO >= {PERIOD_START}
+   AND NSI.DATA_EMISSAO < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
 
-// The item's value in the column of its kind, 0 in the other.
-const QString kValorConsumoProprio = QStringLiteral("DECODE(CFG.ORDER_TIPO,0,NSI.VALOR_CONTABIL,0)");
-const QString kValorFaturamento = QStringLiteral("DECODE(CFG.ORDER_TIPO,1,NSI.VALOR_CONTABIL,0)");
+// VALOR_ICMS_ESCRITURADO: input items by entry date of a listed entry category, with an
+// ICMS base.
+constexpr QStringView kBookedInputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
+  JOIN NEMRA_FIS.ESTORNO_CATEGORIA_ESCRITURADA ECE
+    ON ECE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
+ WHERE NEI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NEI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NEI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NEI.SITUACAO_NFE NOT IN ('C', 'G')
+   AND NEI.BASE_CALCULO_ICMS > 0)SQL";
 
-RowSet valorIcmsEscriturado()
-{
-    return {QStringLiteral("NEI"), QStringLiteral("DATA_SAIDA_ENTRADA"),
-            QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_CATEGORIA_ESCRITURADA ECE"
-                           " ON ECE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA\n"),
-            QStringLiteral("NEI.BASE_CALCULO_ICMS > 0"), QStringLiteral("NEI.VALOR_ICMS")};
-}
+// VALOR_ICMS_DEVOLUCAO: output items by exit date of a listed order category, with an ICMS
+// base.
+constexpr QStringView kReturnSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
+  JOIN NEMRA_FIS.ESTORNO_CATEGORIA_DEVOLUCAO ECD
+    ON ECD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NSI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G')
+   AND NSI.BASE_CALCULO_ICMS > 0)SQL";
 
-RowSet valorIcmsDevolucao()
-{
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_SAIDA_ENTRADA"),
-            QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_CATEGORIA_DEVOLUCAO ECD"
-                           " ON ECD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO\n"),
-            QStringLiteral("NSI.BASE_CALCULO_ICMS > 0"), QStringLiteral("NSI.VALOR_ICMS")};
-}
+// The month's figures from VALORES (the four value columns by month, summed here) for each
+// month of the calendar: the credit and the factor, own consumption over billing when both
+// are above 0, else 0.
+constexpr QStringView kConsumptionFigures = uR"SQL(SELECT S.DATA_MES, S.MES, S.MES_EXTENSO,
+       S.CONSUMO_PROPRIO, S.FATURAMENTO, S.ESCRITURADO, S.DEVOLUCAO,
+       S.ESCRITURADO - S.DEVOLUCAO CREDITO,
+       CASE WHEN S.CONSUMO_PROPRIO > 0 AND S.FATURAMENTO > 0
+            THEN S.CONSUMO_PROPRIO / S.FATURAMENTO ELSE 0 END FATOR
+  FROM (SELECT CALENDARIO.WINDOW_START DATA_MES, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
+               SUM(V.VALOR_CONSUMO_PROPRIO) CONSUMO_PROPRIO,
+               SUM(V.VALOR_CONTABIL_FATURAMENTO) FATURAMENTO,
+               SUM(V.VALOR_ICMS_ESCRITURADO) ESCRITURADO,
+               SUM(V.VALOR_ICMS_DEVOLUCAO) DEVOLUCAO
+          FROM CALENDARIO
+          JOIN VALORES V ON V.DATA_MES = CALENDARIO.WINDOW_START
+         GROUP BY CALENDARIO.WINDOW_START, CALENDARIO.MES, CALENDARIO.MES_EXTENSO) S)SQL";
 
 // ---------------------------------------------------------------- credit reversal
 
-// A rule hangs on a book parameter set; it applies to the documents of that set's company.
-QString regraDaEmpresa(const QString &regra, const QString &documento)
+// Where the benefit row sets come from: the items of the company set dated in the period,
+// valid documents only. A rule hangs on a book parameter set and applies to the documents
+// of that set's company; an item matched by two rules counts once per rule.
+
+// "ICMS - INSUMOS Escriturado": input items by entry date whose entry category a
+// booked-credit rule of their company covers, of a known material, with an ICMS base.
+// EXC: the materials the rule excludes (once each however often listed); such an item is
+// worth 0 (BOOKED_CREDIT_VALUE).
+constexpr QStringView kBookedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
+  JOIN NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA EBE
+    ON EBE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
+  JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
+    ON PL.ID_PARAMETRO_LIVRO = EBE.ID_PARAMETRO_LIVRO AND PL.CODIGO_EMPRESA = NEI.CODIGO_EMPRESA
+  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL
+  LEFT JOIN (SELECT DISTINCT X.ID_ESTORNO_BENEF_ESCRITURADA, X.CODIGO_MATERIAL
+               FROM NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA X) EXC
+    ON EXC.ID_ESTORNO_BENEF_ESCRITURADA = EBE.ID_ESTORNO_BENEF_ESCRITURADA
+   AND EXC.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL
+ WHERE NEI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NEI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NEI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NEI.SITUACAO_NFE NOT IN ('C', 'G')
+   AND NEI.BASE_CALCULO_ICMS > 0)SQL";
+
+constexpr QStringView kBookedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NEI.VALOR_ICMS ELSE 0 END";
+
+// "ICMS - INSUMOS Devolução": output items by exit date whose order category a return rule
+// of their company covers, of a known material, with an ICMS base; an excluded material is
+// worth 0 (RETURNED_CREDIT_VALUE).
+constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
+  JOIN NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO EBD
+    ON EBD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
+  JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
+    ON PL.ID_PARAMETRO_LIVRO = EBD.ID_PARAMETRO_LIVRO AND PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA
+  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
+  LEFT JOIN (SELECT DISTINCT X.ID_ESTORNO_BENEF_DEVOLUCAO, X.CODIGO_MATERIAL
+               FROM NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO X) EXC
+    ON EXC.ID_ESTORNO_BENEF_DEVOLUCAO = EBD.ID_ESTORNO_BENEF_DEVOLUCAO
+   AND EXC.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_SAIDA_ENTRADA >= {PERIOD_START}
+   AND NSI.DATA_SAIDA_ENTRADA < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G')
+   AND NSI.BASE_CALCULO_ICMS > 0)SQL";
+
+constexpr QStringView kReturnedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NSI.VALOR_ICMS ELSE 0 END";
+
+// "FATURAMENTO - Saídas Beneficiadas" (ORDER_TIPO 2) and "FATURAMENTO - Saídas sem
+// Retorno" (3): output items by issue date with an ICMS rule item, valued at VALOR_CONTABIL.
+// Both read the same items, so one pass serves both: KIND gives an item a row of kind 2
+// when it has a presumed credit (every rule item is listed once for it), and a row of kind
+// 3 for each rule without return of the item's company that covers its rule item.
+constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
+  {ICMS_RULE_ITEM}
+  JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
+               NULL CODIGO_EMPRESA
+          FROM NEMRA_VEN.ITEM_GRUPO_ICMS RI
+         UNION ALL
+        SELECT ESR.SEQUENCIAL_ITEM_GRUPO_ICMS, 3 ORDER_TIPO, 'FATURAMENTO - Saídas sem Retorno' TIPO,
+               PL.CODIGO_EMPRESA
+          FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR
+          JOIN NEMRA_FIS.PARAMETRO_LIVROS PL ON PL.ID_PARAMETRO_LIVRO = ESR.ID_PARAMETRO_LIVRO) KIND
+    ON KIND.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
+   AND (KIND.ORDER_TIPO = 2 AND NSI.VALOR_CREDITO_PRESUMIDO > 0
+        OR KIND.ORDER_TIPO = 3 AND KIND.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA)
+ WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
+   AND NSI.DATA_EMISSAO >= {PERIOD_START}
+   AND NSI.DATA_EMISSAO < {PERIOD_END}
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
+
+// The factor of the credit statements, from the averages of CALC; a month without outputs
+// without return divides by 1.
+constexpr QStringView kCreditFactor =
+    u"(CALC.MEDIA_SAIDAS / CASE WHEN CALC.MEDIA_SEM_RETORNO > 0 THEN CALC.MEDIA_SEM_RETORNO ELSE 1 END)";
+
+// Every statement is expanded with all the blocks; the row-set sources, which hold
+// placeholders of their own, are expanded first, since inserted text is not searched again.
+QString statement(QStringView statementTemplate)
 {
-    return QStringLiteral("  JOIN NEMRA_FIS.PARAMETRO_LIVROS PL ON PL.ID_PARAMETRO_LIVRO = %1.ID_PARAMETRO_LIVRO\n"
-                          "                                  AND PL.CODIGO_EMPRESA = %2.CODIGO_EMPRESA\n")
-        .arg(regra, documento);
+    const SqlBlock shared[] = {{u"CALENDARIO", kCalendario},
+                               {u"PERIOD_START", kPeriodStart},
+                               {u"PERIOD_END", kPeriodEnd},
+                               {u"COMPANY_SET", kCompanySet},
+                               {u"ICMS_RULE_ITEM", kIcmsRuleItem},
+                               {u"OUTPUT_ITEM_COLUMNS", kOutputItemColumns},
+                               {u"INPUT_ITEM_COLUMNS", kInputItemColumns},
+                               {u"ITEM_COLUMNS", kItemColumns},
+                               {u"PRINTED_ITEM_COLUMNS", kPrintedItemColumns},
+                               {u"ANALYTIC_ORDER", kAnalyticOrder},
+                               {u"CONSUMPTION_FIGURES", kConsumptionFigures},
+                               {u"BOOKED_CREDIT_VALUE", kBookedCreditValue},
+                               {u"RETURNED_CREDIT_VALUE", kReturnedCreditValue},
+                               {u"CREDIT_FACTOR", kCreditFactor}};
+    const QString sources[] = {expandBlocks(kConsumptionAndBillingSource, shared),
+                               expandBlocks(kBookedInputSource, shared),
+                               expandBlocks(kReturnSource, shared),
+                               expandBlocks(kBookedCreditSource, shared),
+                               expandBlocks(kReturnedCreditSource, shared),
+                               expandBlocks(kBenefitOutputSource, shared)};
+    std::vector<SqlBlock> all(std::begin(shared), std::end(shared));
+    all.insert(all.end(), {{u"CONSUMPTION_AND_BILLING_SOURCE", sources[0]},
+                           {u"BOOKED_INPUT_SOURCE", sources[1]},
+                           {u"RETURN_SOURCE", sources[2]},
+                           {u"BOOKED_CREDIT_SOURCE", sources[3]},
+                           {u"RETURNED_CREDIT_SOURCE", sources[4]},
+                           {u"BENEFIT_OUTPUT_SOURCE", sources[5]}});
+    return expandBlocks(statementTemplate, all);
 }
 
-// The materials a rule excludes, at most one row per rule and material however often the
-// list names them; the value of an excluded item is 0.
-QString exclusaoMaterial(const QString &tabela, const QString &chave, const QString &regra, const QString &documento)
-{
-    return QStringLiteral("  LEFT JOIN (SELECT DISTINCT X.%2, X.CODIGO_MATERIAL FROM %1 X) EXC\n"
-                          "         ON EXC.%2 = %3.%2 AND EXC.CODIGO_MATERIAL = %4.CODIGO_MATERIAL\n")
-        .arg(tabela, chave, regra, documento);
-}
+// ---------------------------------------------------------------- the statements
 
-QString valorSemExcluidos(const QString &documento)
-{
-    return QStringLiteral("CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN %1.VALOR_ICMS ELSE 0 END").arg(documento);
-}
+constexpr QStringView kRelatorioSintetico = uR"SQL(WITH
+CALENDARIO AS (
+  {CALENDARIO}
+),
+-- Each row set summed per month (the first day of the month of its date).
+VALOR_CONSUMO_E_FATURAMENTO AS (
+  SELECT TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, LISTA.ORDER_TIPO, SUM(NSI.VALOR_CONTABIL) VALOR
+  {CONSUMPTION_AND_BILLING_SOURCE}
+   GROUP BY TRUNC(NSI.DATA_EMISSAO,'MM'), LISTA.ORDER_TIPO
+),
+VALOR_ICMS_ESCRITURADO AS (
+  SELECT TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, SUM(NEI.VALOR_ICMS) VALOR
+  {BOOKED_INPUT_SOURCE}
+   GROUP BY TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM')
+),
+VALOR_ICMS_DEVOLUCAO AS (
+  SELECT TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, SUM(NSI.VALOR_ICMS) VALOR
+  {RETURN_SOURCE}
+   GROUP BY TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM')
+),
+-- The four value columns, each row set in its own, and a row of zeros for every month of
+-- the calendar, so that a month without documents has its row too.
+VALORES AS (
+  SELECT V.DATA_MES,
+         DECODE(V.ORDER_TIPO,0,V.VALOR,0) VALOR_CONSUMO_PROPRIO,
+         DECODE(V.ORDER_TIPO,1,V.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
+         0 VALOR_ICMS_ESCRITURADO,
+         0 VALOR_ICMS_DEVOLUCAO
+    FROM VALOR_CONSUMO_E_FATURAMENTO V
+  UNION ALL
+  SELECT V.DATA_MES, 0, 0, V.VALOR, 0
+    FROM VALOR_ICMS_ESCRITURADO V
+  UNION ALL
+  SELECT V.DATA_MES, 0, 0, 0, V.VALOR
+    FROM VALOR_ICMS_DEVOLUCAO V
+  UNION ALL
+  SELECT CALENDARIO.WINDOW_START, 0, 0, 0, 0
+    FROM CALENDARIO
+),
+ESTORNO AS (
+  {CONSUMPTION_FIGURES}
+)
+SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,
+       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
+       ESTORNO.FATOR * 100 FATOR,
+       DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR)) ICMS_ESTORNAR
+  FROM ESTORNO
+ ORDER BY ESTORNO.MES)SQL";
 
-// Booked input credit and returns: items of a category that a rule of the item's own company
-// covers, of a known material, with an ICMS base; an item whose material the rule excludes
-// is worth 0.
-RowSet creditoPorRegra(const QString &alias, const QString &regras, const QString &regra, const QString &categoria,
-                       const QString &exclusoes, const QString &chaveRegra)
-{
-    return {alias, QStringLiteral("DATA_SAIDA_ENTRADA"),
-            QStringLiteral("  JOIN %1 %2 ON %2.%3 = %4.%3\n").arg(regras, regra, categoria, alias) +
-                regraDaEmpresa(regra, alias) +
-                QStringLiteral("  JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = %1.CODIGO_MATERIAL\n").arg(alias) +
-                exclusaoMaterial(exclusoes, chaveRegra, regra, alias),
-            alias + QStringLiteral(".BASE_CALCULO_ICMS > 0"), valorSemExcluidos(alias)};
-}
+constexpr QStringView kRelatorioAnalitico = uR"SQL(WITH
+CALENDARIO AS (
+  {CALENDARIO}
+),
+-- Each row set with its items' month (the first day of the month of their date).
+VALOR_CONSUMO_E_FATURAMENTO AS (
+  SELECT TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, LISTA.TIPO, LISTA.ORDER_TIPO, NSI.CODIGO_EMPRESA,
+         {OUTPUT_ITEM_COLUMNS},
+         NSI.VALOR_CONTABIL VALOR
+  {CONSUMPTION_AND_BILLING_SOURCE}
+),
+VALOR_ICMS_ESCRITURADO AS (
+  SELECT TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, 'ICMS - INSUMOS Escriturado' TIPO, 2 ORDER_TIPO,
+         NEI.CODIGO_EMPRESA,
+         {INPUT_ITEM_COLUMNS},
+         NEI.VALOR_ICMS VALOR
+  {BOOKED_INPUT_SOURCE}
+),
+VALOR_ICMS_DEVOLUCAO AS (
+  SELECT TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES, 'ICMS - INSUMOS Devolução' TIPO, 4 ORDER_TIPO,
+         NSI.CODIGO_EMPRESA,
+         {OUTPUT_ITEM_COLUMNS},
+         NSI.VALOR_ICMS VALOR
+  {RETURN_SOURCE}
+),
+-- The report's rows: one per item of each row set, with the amount it feeds (VALOR) and
+-- its kind (ORDER_TIPO).
+ITEM_ROWS AS (
+  SELECT * FROM VALOR_CONSUMO_E_FATURAMENTO
+  UNION ALL
+  SELECT * FROM VALOR_ICMS_ESCRITURADO
+  UNION ALL
+  SELECT * FROM VALOR_ICMS_DEVOLUCAO
+),
+-- The four value columns by month, from the sum of each kind.
+VALORES AS (
+  SELECT K.DATA_MES,
+         DECODE(K.ORDER_TIPO,0,K.VALOR,0) VALOR_CONSUMO_PROPRIO,
+         DECODE(K.ORDER_TIPO,1,K.VALOR,0) VALOR_CONTABIL_FATURAMENTO,
+         DECODE(K.ORDER_TIPO,2,K.VALOR,0) VALOR_ICMS_ESCRITURADO,
+         DECODE(K.ORDER_TIPO,4,K.VALOR,0) VALOR_ICMS_DEVOLUCAO
+    FROM (SELECT R.DATA_MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+            FROM ITEM_ROWS R
+           GROUP BY R.DATA_MES, R.ORDER_TIPO) K
+),
+ESTORNO AS (
+  {CONSUMPTION_FIGURES}
+),
+-- What the rows of a month print of the month's figures, worked out once per month (all
+-- kinds and companies of the month together). The months are distinct already; DISTINCT
+-- keeps the server from merging this block into the final query, which would work the
+-- figures out again for every row.
+FIGURES AS (
+  SELECT DISTINCT ESTORNO.DATA_MES, ESTORNO.MES, ESTORNO.MES_EXTENSO,
+         ESTORNO.CREDITO,
+         ESTORNO.FATOR * 100 FATOR,
+         DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR)) ICMS_ESTORNAR
+    FROM ESTORNO
+)
+SELECT F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
+       {PRINTED_ITEM_COLUMNS},
+       R.CODIGO_EMPRESA, R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
+       F.CREDITO, F.FATOR, F.ICMS_ESTORNAR
+  FROM ITEM_ROWS R
+  JOIN FIGURES F ON F.DATA_MES = R.DATA_MES
+ {ANALYTIC_ORDER})SQL";
 
-// "ICMS - INSUMOS Escriturado"
-RowSet creditoEscriturado()
-{
-    return creditoPorRegra(QStringLiteral("NEI"), QStringLiteral("NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA"),
-                           QStringLiteral("EBE"), QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                           QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA"),
-                           QStringLiteral("ID_ESTORNO_BENEF_ESCRITURADA"));
-}
+constexpr QStringView kRelatorioSinteticoEstornoCredito = uR"SQL(WITH
+CALENDARIO AS (
+  {CALENDARIO}
+),
+-- Each row set summed per company and month (the first day of the month of its date).
+BENEFIT_OUTPUTS AS (
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES, KIND.ORDER_TIPO,
+         SUM(NSI.VALOR_CONTABIL) VALOR
+  {BENEFIT_OUTPUT_SOURCE}
+   GROUP BY NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM'), KIND.ORDER_TIPO
+),
+BOOKED_CREDIT AS (
+  SELECT NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         SUM({BOOKED_CREDIT_VALUE}) VALOR
+  {BOOKED_CREDIT_SOURCE}
+   GROUP BY NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM')
+),
+RETURNED_CREDIT AS (
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         SUM({RETURNED_CREDIT_VALUE}) VALOR
+  {RETURNED_CREDIT_SOURCE}
+   GROUP BY NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM')
+),
+-- The four amounts, each row set in its own, and a row of zeros for the chosen company in
+-- every month of the calendar, so that it has a row for each month in range.
+VALORES AS (
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES,
+         DECODE(V.ORDER_TIPO,2,V.VALOR,0) SAIDA_BENEFICIADAS,
+         DECODE(V.ORDER_TIPO,3,V.VALOR,0) SAIDA_SEM_RETORNO,
+         0 ESCRITURADO,
+         0 DEVOLUCAO
+    FROM BENEFIT_OUTPUTS V
+  UNION ALL
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 0, 0, V.VALOR, 0
+    FROM BOOKED_CREDIT V
+  UNION ALL
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 0, 0, 0, V.VALOR
+    FROM RETURNED_CREDIT V
+  UNION ALL
+  SELECT :CODIGO_EMPRESA, CALENDARIO.WINDOW_START, 0, 0, 0, 0
+    FROM CALENDARIO
+),
+-- Per company and month of the calendar: the sums, and the averages of the two output sums.
+CALC AS (
+  SELECT V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
+         SUM(V.SAIDA_BENEFICIADAS) SAIDA_BENEFICIADAS,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, SUM(V.SAIDA_BENEFICIADAS), 'B'),3) MEDIA_SAIDAS,
+         SUM(V.SAIDA_SEM_RETORNO) SAIDA_SEM_RETORNO,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(V.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, SUM(V.SAIDA_SEM_RETORNO), 'R'),3) MEDIA_SEM_RETORNO,
+         SUM(V.ESCRITURADO) ESCRITURADO,
+         SUM(V.DEVOLUCAO) DEVOLUCAO,
+         SUM(V.ESCRITURADO) - SUM(V.DEVOLUCAO) CREDITO
+    FROM CALENDARIO
+    JOIN VALORES V ON V.DATA_MES = CALENDARIO.WINDOW_START
+   GROUP BY V.CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO
+),
+ESTORNO AS (
+  SELECT CALC.*, {CREDIT_FACTOR} FATOR
+    FROM CALC
+)
+SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,
+       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,
+       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
+       ESTORNO.FATOR * 100 FATOR,
+       ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) ESTORNO,
+       ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
+  FROM ESTORNO
+ -- The companies of a month by their code, so that the order is the same on every run.
+ ORDER BY ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CODIGO_EMPRESA)SQL";
 
-// "ICMS - INSUMOS Devolução"
-RowSet creditoDevolucao()
-{
-    return creditoPorRegra(QStringLiteral("NSI"), QStringLiteral("NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO"),
-                           QStringLiteral("EBD"), QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
-                           QStringLiteral("NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO"),
-                           QStringLiteral("ID_ESTORNO_BENEF_DEVOLUCAO"));
-}
-
-// "FATURAMENTO - Saídas Beneficiadas"
-RowSet saidasBeneficiadas()
-{
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_EMISSAO"), itemRegraIcms(QStringLiteral("NSI")),
-            QStringLiteral("NSI.VALOR_CREDITO_PRESUMIDO > 0"), QStringLiteral("NSI.VALOR_CONTABIL")};
-}
-
-// "FATURAMENTO - Saídas sem Retorno"
-RowSet saidasSemRetorno()
-{
-    return {QStringLiteral("NSI"), QStringLiteral("DATA_EMISSAO"),
-            itemRegraIcms(QStringLiteral("NSI")) +
-                QStringLiteral("  JOIN NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR"
-                               " ON ESR.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS\n") +
-                regraDaEmpresa(QStringLiteral("ESR"), QStringLiteral("NSI")),
-            QString(), QStringLiteral("NSI.VALOR_CONTABIL")};
-}
-
-// ---------------------------------------------------------------- shared pieces
-
-// Four amount columns, `valor` in the one at `posicao`, 0 in the others.
-QString montantes(const QStringList &nomes, int posicao, const QString &valor)
-{
-    QStringList s;
-    for (int i = 0; i < nomes.size(); ++i)
-        s << (i == posicao ? valor : QStringLiteral("0")) + QLatin1Char(' ') + nomes.at(i);
-    return s.join(QStringLiteral(", "));
-}
-
-// Own consumption and billing from one row of valorConsumoEFaturamento(), 0 in the others.
-QString montantesConsumoEFaturamento(const QStringList &nomes, const QString &soma)
-{
-    QStringList s{soma.arg(kValorConsumoProprio) + QLatin1Char(' ') + nomes.at(0),
-                  soma.arg(kValorFaturamento) + QLatin1Char(' ') + nomes.at(1)};
-    for (int i = 2; i < nomes.size(); ++i)
-        s << QStringLiteral("0 ") + nomes.at(i);
-    return s.join(QStringLiteral(", "));
-}
-
-QString uniao(const QStringList &partes)
-{
-    return partes.join(QStringLiteral("\n UNION ALL\n"));
-}
-
-// The analytic statements' row order.
-const QString kOrdemAnalitica = QStringLiteral("MES, MES_EXTENSO, ORDER_TIPO, DATA_EMISSAO, ID_NOTA_FISCAL, DESCRICAO_PRODUTO");
-
-QString ordemAnalitica(const QString &alias)
-{
-    QStringList s;
-    for (const QString &c : kOrdemAnalitica.split(QStringLiteral(", ")))
-        s << alias + QLatin1Char('.') + c;
-    return s.join(QStringLiteral(", "));
-}
-
-// A sum over all rows of the row's month. The window walks the rows in the order the
-// statement returns them (the frame is still the whole month), so one sort serves both.
-QString somaMes(const QString &coluna)
-{
-    return QStringLiteral("SUM(TMP.%1) OVER (PARTITION BY TMP.MES ORDER BY %2"
-                          " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
-        .arg(coluna, ordemAnalitica(QStringLiteral("TMP")).section(QStringLiteral(", "), 1));
-}
-
-// Own consumption over billing when both are above 0, else 0.
-QString fatorConsumoProprio(const QString &consumo, const QString &faturamento)
-{
-    return QStringLiteral("CASE WHEN %1 > 0 AND %2 > 0 THEN %1 / %2 ELSE 0 END").arg(consumo, faturamento);
-}
-
-// The ICMS to reverse of the own-consumption statements: nothing for a factor of 0.
-const QString kIcmsEstornarConsumo = QStringLiteral("DECODE(NVL(ESTORNO.FATOR,0),0,0,(ESTORNO.CREDITO*ESTORNO.FATOR))");
-
-// The credit-reversal factor and amount: a factor of 0 reverses the whole credit.
-const QString kFatorCredito =
-    QStringLiteral("(CALC.MEDIA_SAIDAS / CASE WHEN CALC.MEDIA_SEM_RETORNO > 0 THEN CALC.MEDIA_SEM_RETORNO ELSE 1 END)");
-const QString kEstornoCredito = QStringLiteral("ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2)");
-
-QString mediaCreditos(const QString &empresa, const QString &ano, const QString &mes, const QString &valor,
-                      const char *tipo)
-{
-    return QStringLiteral("ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(%1, %2, %3, %4, '%5'),3)")
-        .arg(empresa, ano, mes, valor, QLatin1String(tipo));
-}
-
-// Item columns of the analytic statements, in the order they return them.
-QString colunasItem(const RowSet &rs, const QString &categoria, const QString &descricaoCategoria)
-{
-    return QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8 DESCRICAO_PRODUTO, %9, %10, %11, %12, %13, %14, %15")
-               .arg(rs.col("DOCUMENTO"), rs.col("ESPECIE"), rs.col("SERIE"), rs.col("DATA_EMISSAO"),
-                    rs.col("CATEGORIA"), rs.col("CODIGO_MATERIAL"), rs.col("CODIGO_PRODUTO"), rs.col("DESCRICAO"),
-                    rs.col("VALOR_CONTABIL"))
-               .arg(rs.col("CST_ICMS"), rs.col("CFOP"), rs.col("BASE_CALCULO_ICMS"), rs.col("ALIQUOTA_ICMS"),
-                    rs.col("ALIQUOTA_REDUCAO_ICMS"), rs.col("VALOR_ICMS")) +
-           QStringLiteral(", %1 SEQUENCIAL_CATEGORIA_PEDIDO, %2 DESCRICAO_CATEGORIA_PEDIDO, %3")
-               .arg(categoria, descricaoCategoria, rs.col("ID_NOTA_FISCAL"));
-}
-
-const QStringList kColunasDetalhe = {
-    QStringLiteral("DOCUMENTO"), QStringLiteral("ESPECIE"), QStringLiteral("SERIE"), QStringLiteral("DATA_EMISSAO"),
-    QStringLiteral("CATEGORIA"), QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("CODIGO_PRODUTO"),
-    QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("VALOR_CONTABIL"), QStringLiteral("CST_ICMS"),
-    QStringLiteral("CFOP"), QStringLiteral("BASE_CALCULO_ICMS")};
-
-QString qualificadas(const QString &alias, const QStringList &colunas)
-{
-    QStringList s;
-    for (const QString &c : colunas)
-        s << alias + QLatin1Char('.') + c;
-    return s.join(QStringLiteral(", "));
-}
+constexpr QStringView kRelatorioAnaliticoEstornoCredito = uR"SQL(WITH
+CALENDARIO AS (
+  {CALENDARIO}
+),
+-- Each row set with its items' month (the first day of the month of their date).
+BOOKED_CREDIT AS (
+  SELECT NEI.CODIGO_EMPRESA, TRUNC(NEI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         {INPUT_ITEM_COLUMNS},
+         {BOOKED_CREDIT_VALUE} VALOR
+  {BOOKED_CREDIT_SOURCE}
+),
+RETURNED_CREDIT AS (
+  SELECT NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_SAIDA_ENTRADA,'MM') DATA_MES,
+         {OUTPUT_ITEM_COLUMNS},
+         {RETURNED_CREDIT_VALUE} VALOR
+  {RETURNED_CREDIT_SOURCE}
+),
+-- One row per invoice and combination of category, CST and CFOP of each kind.
+BENEFIT_OUTPUTS AS (
+  SELECT KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES,
+         NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
+         NSI.ID_NOTA_FISCAL,
+         SUM(NSI.VALOR_CONTABIL) VALOR_CONTABIL,
+         SUM(NSI.VALOR_ICMS) VALOR_ICMS
+  {BENEFIT_OUTPUT_SOURCE}
+   GROUP BY KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA,
+            NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
+            NSI.ID_NOTA_FISCAL
+),
+-- The report's rows, with the amount each feeds (VALOR) and its kind (ORDER_TIPO): 0 booked
+-- input items, 1 returned items, 2 and 3 invoices of benefited outputs and of outputs
+-- without return, which carry no item data.
+ITEM_ROWS AS (
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 'ICMS - INSUMOS Escriturado' TIPO, 0 ORDER_TIPO,
+         {ITEM_COLUMNS},
+         V.VALOR
+    FROM BOOKED_CREDIT V
+  UNION ALL
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, 'ICMS - INSUMOS Devolução' TIPO, 1 ORDER_TIPO,
+         {ITEM_COLUMNS},
+         V.VALOR
+    FROM RETURNED_CREDIT V
+  UNION ALL
+  SELECT V.CODIGO_EMPRESA, V.DATA_MES, V.TIPO, V.ORDER_TIPO,
+         V.DOCUMENTO, V.ESPECIE, V.SERIE, V.DATA_EMISSAO, V.CATEGORIA,
+         NULL CODIGO_MATERIAL, NULL CODIGO_PRODUTO, NULL DESCRICAO_PRODUTO, V.VALOR_CONTABIL,
+         V.CST_ICMS, V.CFOP, NULL BASE_CALCULO_ICMS, NULL ALIQUOTA_ICMS, NULL ALIQUOTA_REDUCAO_ICMS, V.VALOR_ICMS,
+         NULL SEQUENCIAL_CATEGORIA_PEDIDO, NULL DESCRICAO_CATEGORIA_PEDIDO, V.ID_NOTA_FISCAL,
+         V.VALOR_CONTABIL
+    FROM BENEFIT_OUTPUTS V
+),
+-- The month's sums, all companies of the set together, from the sum of each kind.
+MONTH_TOTALS AS (
+  SELECT K.DATA_MES,
+         SUM(DECODE(K.ORDER_TIPO,2,K.VALOR,0)) SAIDA_BENEFICIADAS,
+         SUM(DECODE(K.ORDER_TIPO,3,K.VALOR,0)) SAIDA_SEM_RETORNO,
+         SUM(DECODE(K.ORDER_TIPO,0,K.VALOR,0)) ESCRITURADO,
+         SUM(DECODE(K.ORDER_TIPO,1,K.VALOR,0)) DEVOLUCAO
+    FROM (SELECT R.DATA_MES, R.ORDER_TIPO, SUM(R.VALOR) VALOR
+            FROM ITEM_ROWS R
+           GROUP BY R.DATA_MES, R.ORDER_TIPO) K
+   GROUP BY K.DATA_MES
+),
+-- The averages depend only on the company and the month's sums: two calls of the function
+-- per company of the set and month of the calendar with rows. The rows are distinct
+-- already; DISTINCT keeps the server from merging this block into the next ones, which
+-- would repeat the calls.
+CALC AS (
+  SELECT DISTINCT T.CODIGO_EMPRESA, M.DATA_MES, CALENDARIO.ANO, CALENDARIO.MES, CALENDARIO.MES_EXTENSO,
+         M.SAIDA_BENEFICIADAS,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, M.SAIDA_BENEFICIADAS, 'B'),3) MEDIA_SAIDAS,
+         M.SAIDA_SEM_RETORNO,
+         ROUND(NEMRA_FIS.MEDIA_CREDITOS_PROPORCIONAL(T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES, M.SAIDA_SEM_RETORNO, 'R'),3) MEDIA_SEM_RETORNO,
+         M.ESCRITURADO,
+         M.DEVOLUCAO,
+         M.ESCRITURADO - M.DEVOLUCAO CREDITO
+    FROM MONTH_TOTALS M
+    JOIN CALENDARIO ON CALENDARIO.WINDOW_START = M.DATA_MES
+   CROSS JOIN ({COMPANY_SET}) T
+),
+ESTORNO AS (
+  SELECT CALC.*, {CREDIT_FACTOR} FATOR
+    FROM CALC
+),
+-- What each row prints of its company's and month's figures, worked out once per company
+-- of the set and month. DISTINCT, as in CALC: merged into the final query, the figures
+-- would be worked out again for every row.
+FIGURES AS (
+  SELECT DISTINCT ESTORNO.CODIGO_EMPRESA, ESTORNO.DATA_MES, ESTORNO.MES, ESTORNO.MES_EXTENSO,
+         ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO, ESTORNO.MEDIA_SEM_RETORNO,
+         ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,
+         ESTORNO.FATOR * 100 FATOR,
+         ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) ICMS_ESTORNAR,
+         ESTORNO.CREDITO - ROUND(ESTORNO.CREDITO* DECODE(ESTORNO.FATOR,0,1,ESTORNO.FATOR),2) CREDITO_APROPRIADO
+    FROM ESTORNO
+)
+SELECT R.CODIGO_EMPRESA, F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
+       {PRINTED_ITEM_COLUMNS},
+       CASE WHEN R.ORDER_TIPO IN (0, 1) THEN R.VALOR ELSE 0 END VALOR_ICMS_ESTORNAR,
+       R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
+       F.SAIDA_BENEFICIADAS, F.MEDIA_SAIDAS, F.SAIDA_SEM_RETORNO, F.MEDIA_SEM_RETORNO,
+       F.ESCRITURADO, F.DEVOLUCAO, F.CREDITO, F.FATOR, F.ICMS_ESTORNAR, F.CREDITO_APROPRIADO
+  FROM ITEM_ROWS R
+  JOIN FIGURES F ON F.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND F.DATA_MES = R.DATA_MES
+ {ANALYTIC_ORDER})SQL";
 
 } // namespace
 
-// ---------------------------------------------------------------- Qr_RelatorioSintetico
-
 QString sqlRelatorioSintetico()
 {
-    const QStringList nomes{QStringLiteral("VALOR_CONSUMO_PROPRIO"), QStringLiteral("VALOR_CONTABIL_FATURAMENTO"),
-                            QStringLiteral("VALOR_ICMS_ESCRITURADO"), QStringLiteral("VALOR_ICMS_DEVOLUCAO")};
-    const RowSet consumoEFaturamento = valorConsumoEFaturamento(), escriturado = valorIcmsEscriturado(),
-                 devolucao = valorIcmsDevolucao();
-    // Each part is summed per month before the union: the same totals, from a dozen rows
-    // instead of one per item.
-    const QString porMes = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n%2\n"
-                                          " GROUP BY CALENDARIO.MES, CALENDARIO.MES_EXTENSO");
-    QStringList partes;
-    partes << porMes.arg(montantesConsumoEFaturamento(nomes, QStringLiteral("SUM(%1)")), consumoEFaturamento.from(false))
-           << porMes.arg(montantes(nomes, 2, QStringLiteral("SUM(%1)").arg(escriturado.valor)), escriturado.from(false))
-           << porMes.arg(montantes(nomes, 3, QStringLiteral("SUM(%1)").arg(devolucao.valor)), devolucao.from(false));
-    // Every month in range has a row, documents or not.
-    partes << QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1\n  FROM %2")
-                  .arg(montantes(nomes, -1, QString()), calendario(false));
-
-    return QStringLiteral(
-               "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.CONSUMO_PROPRIO, ESTORNO.FATURAMENTO,\n"
-               "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
-               "       ESTORNO.FATOR * 100 FATOR,\n"
-               "       %1 ICMS_ESTORNAR\n"
-               "  FROM (SELECT VALORES.MES, VALORES.MES_EXTENSO, VALORES.CONSUMO_PROPRIO, VALORES.FATURAMENTO,\n"
-               "               VALORES.ESCRITURADO, VALORES.DEVOLUCAO,\n"
-               "               VALORES.ESCRITURADO - VALORES.DEVOLUCAO CREDITO,\n"
-               "               %2 FATOR\n"
-               "          FROM (SELECT TMP.MES, TMP.MES_EXTENSO,\n"
-               "                       SUM(TMP.VALOR_CONSUMO_PROPRIO) CONSUMO_PROPRIO,\n"
-               "                       SUM(TMP.VALOR_CONTABIL_FATURAMENTO) FATURAMENTO,\n"
-               "                       SUM(TMP.VALOR_ICMS_ESCRITURADO) ESCRITURADO,\n"
-               "                       SUM(TMP.VALOR_ICMS_DEVOLUCAO) DEVOLUCAO\n"
-               "                  FROM (%3) TMP\n"
-               "                 GROUP BY TMP.MES, TMP.MES_EXTENSO) VALORES) ESTORNO\n"
-               " ORDER BY ESTORNO.MES")
-        .arg(kIcmsEstornarConsumo,
-             fatorConsumoProprio(QStringLiteral("VALORES.CONSUMO_PROPRIO"), QStringLiteral("VALORES.FATURAMENTO")),
-             uniao(partes));
+    return statement(kRelatorioSintetico);
 }
-
-// ---------------------------------------------------------------- Qr_RelatorioAnalitico
 
 QString sqlRelatorioAnalitico()
 {
-    const QStringList nomes{QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("FATURAMENTO"),
-                            QStringLiteral("ESCRITURADO"), QStringLiteral("DEVOLUCAO")};
-    const RowSet consumoEFaturamento = valorConsumoEFaturamento(), escriturado = valorIcmsEscriturado(),
-                 devolucao = valorIcmsDevolucao();
-    const QString parte = QStringLiteral("SELECT CALENDARIO.MES, CALENDARIO.MES_EXTENSO, %1 TIPO, %2 ORDER_TIPO,\n"
-                                         "       %3, %4,\n       %5\n%6");
-    QStringList partes;
-    partes << parte.arg(QStringLiteral("CFG.TIPO"), QStringLiteral("CFG.ORDER_TIPO"),
-                        colunasItem(consumoEFaturamento, QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"),
-                                    QStringLiteral("NSI.DESCRICAO_CATEGORIA_PEDIDO")),
-                        QStringLiteral("NSI.CODIGO_EMPRESA"), montantesConsumoEFaturamento(nomes, QStringLiteral("%1")),
-                        consumoEFaturamento.from(false))
-           << parte.arg(QStringLiteral("'ICMS - INSUMOS Escriturado'"), QStringLiteral("2"),
-                        colunasItem(escriturado, QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"),
-                                    QStringLiteral("NEI.DESCRICAO_CATEGORIA_ENTRADA")),
-                        QStringLiteral("NEI.CODIGO_EMPRESA"), montantes(nomes, 2, escriturado.valor),
-                        escriturado.from(false))
-           << parte.arg(QStringLiteral("'ICMS - INSUMOS Devolução'"), QStringLiteral("4"),
-                        colunasItem(devolucao, QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"),
-                                    QStringLiteral("NSI.DESCRICAO_CATEGORIA_PEDIDO")),
-                        QStringLiteral("NSI.CODIGO_EMPRESA"), montantes(nomes, 3, devolucao.valor), devolucao.from(false));
-    return QStringLiteral(
-               "SELECT ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.TIPO, ESTORNO.ORDER_TIPO,\n"
-               "       %1,\n"
-               "       NVL(ESTORNO.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,\n"
-               "       NVL(ESTORNO.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,\n"
-               "       ESTORNO.VALOR_ICMS, ESTORNO.CODIGO_EMPRESA,\n"
-               "       ESTORNO.SEQUENCIAL_CATEGORIA_PEDIDO, ESTORNO.DESCRICAO_CATEGORIA_PEDIDO, ESTORNO.ID_NOTA_FISCAL,\n"
-               "       ESTORNO.CREDITO,\n"
-               "       ESTORNO.FATOR * 100 FATOR,\n"
-               "       %2 ICMS_ESTORNAR\n"
-               "  FROM (SELECT SOMAS.*,\n"
-               "               SOMAS.SOMA_ESCRITURADO - SOMAS.SOMA_DEVOLUCAO CREDITO,\n"
-               "               %3 FATOR\n"
-               "          FROM (SELECT TMP.*,\n"
-               "                       %4 SOMA_CONSUMO_PROPRIO,\n"
-               "                       %5 SOMA_FATURAMENTO,\n"
-               "                       %6 SOMA_ESCRITURADO,\n"
-               "                       %7 SOMA_DEVOLUCAO\n"
-               "                  FROM (%8) TMP) SOMAS) ESTORNO\n"
-               " ORDER BY %9")
-        .arg(qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kIcmsEstornarConsumo,
-             fatorConsumoProprio(QStringLiteral("SOMAS.SOMA_CONSUMO_PROPRIO"), QStringLiteral("SOMAS.SOMA_FATURAMENTO")),
-             somaMes(QStringLiteral("CONSUMO_PROPRIO")), somaMes(QStringLiteral("FATURAMENTO")),
-             somaMes(QStringLiteral("ESCRITURADO")), somaMes(QStringLiteral("DEVOLUCAO")), uniao(partes),
-             ordemAnalitica(QStringLiteral("ESTORNO")));
+    return statement(kRelatorioAnalitico);
 }
-
-// ---------------------------------------------------------------- Qr_RelatorioSinteticoEstornoCredito
 
 QString sqlRelatorioSinteticoEstornoCredito()
 {
-    const QStringList nomes{QStringLiteral("SAIDA_BENEFICIADAS"), QStringLiteral("SAIDA_SEM_RETORNO"),
-                            QStringLiteral("ESCRITURADO"), QStringLiteral("DEVOLUCAO")};
-    const RowSet conjuntos[] = {saidasBeneficiadas(), saidasSemRetorno(), creditoEscriturado(), creditoDevolucao()};
-    QStringList partes;
-    for (int i = 0; i < 4; ++i) {
-        const RowSet &rs = conjuntos[i];
-        partes << QStringLiteral("SELECT %1 CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO, %2\n"
-                                 "%3\n GROUP BY %1, CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO")
-                      .arg(rs.col("CODIGO_EMPRESA"), montantes(nomes, i, QStringLiteral("SUM(%1)").arg(rs.valor)),
-                           rs.from(true));
-    }
-    // The chosen company has a row for every month in range.
-    partes << QStringLiteral("SELECT :CODIGO_EMPRESA CODIGO_EMPRESA, CALENDARIO.MES, CALENDARIO.ANO,"
-                             " CALENDARIO.MES_EXTENSO, %1\n  FROM %2")
-                  .arg(montantes(nomes, -1, QString()), calendario(true));
-
-    return QStringLiteral(
-               "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO,\n"
-               "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO,"
-               " ESTORNO.MEDIA_SEM_RETORNO,\n"
-               "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
-               "       ESTORNO.FATOR * 100 FATOR,\n"
-               "       %1 ESTORNO,\n"
-               "       ESTORNO.CREDITO - %1 CREDITO_APROPRIADO\n"
-               "  FROM (SELECT CALC.*, %2 FATOR\n"
-               "          FROM (SELECT TMP.CODIGO_EMPRESA, TMP.ANO, TMP.MES, TMP.MES_EXTENSO,\n"
-               "                       SUM(TMP.SAIDA_BENEFICIADAS) SAIDA_BENEFICIADAS,\n"
-               "                       %3 MEDIA_SAIDAS,\n"
-               "                       SUM(TMP.SAIDA_SEM_RETORNO) SAIDA_SEM_RETORNO,\n"
-               "                       %4 MEDIA_SEM_RETORNO,\n"
-               "                       SUM(TMP.ESCRITURADO) ESCRITURADO,\n"
-               "                       SUM(TMP.DEVOLUCAO) DEVOLUCAO,\n"
-               "                       SUM(TMP.ESCRITURADO) - SUM(TMP.DEVOLUCAO) CREDITO\n"
-               "                  FROM (%5) TMP\n"
-               "                 GROUP BY TMP.CODIGO_EMPRESA, TMP.MES, TMP.ANO, TMP.MES_EXTENSO) CALC) ESTORNO\n"
-               " ORDER BY ESTORNO.ANO, ESTORNO.MES, ESTORNO.MES_EXTENSO")
-        .arg(kEstornoCredito, kFatorCredito,
-             mediaCreditos(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
-                           QStringLiteral("SUM(TMP.SAIDA_BENEFICIADAS)"), "B"),
-             mediaCreditos(QStringLiteral("TMP.CODIGO_EMPRESA"), QStringLiteral("TMP.ANO"), QStringLiteral("TMP.MES"),
-                           QStringLiteral("SUM(TMP.SAIDA_SEM_RETORNO)"), "R"),
-             uniao(partes));
+    return statement(kRelatorioSinteticoEstornoCredito);
 }
-
-// ---------------------------------------------------------------- Qr_RelatorioAnaliticoEstornoCredito
 
 QString sqlRelatorioAnaliticoEstornoCredito()
 {
-    const QStringList nomes{QStringLiteral("CONSUMO_PROPRIO"), QStringLiteral("FATURAMENTO"),
-                            QStringLiteral("ESCRITURADO"), QStringLiteral("DEVOLUCAO")};
-    const RowSet escriturado = creditoEscriturado(), devolucao = creditoDevolucao(),
-                 beneficiadas = saidasBeneficiadas(), semRetorno = saidasSemRetorno();
-    const QString calendarioColunas = QStringLiteral("CALENDARIO.MES, CALENDARIO.ANO, CALENDARIO.MES_EXTENSO");
-
-    QStringList partes;
-    // Kinds 0 and 1: one row per item.
-    partes << QStringLiteral("SELECT NEI.CODIGO_EMPRESA, %1, 'ICMS - INSUMOS Escriturado' TIPO, 0 ORDER_TIPO,\n"
-                             "       %2,\n       %3\n%4")
-                  .arg(calendarioColunas,
-                       colunasItem(escriturado, QStringLiteral("NEI.SEQUENCIAL_CATEGORIA_ENTRADA"),
-                                   QStringLiteral("NEI.DESCRICAO_CATEGORIA_ENTRADA")),
-                       montantes(nomes, 2, escriturado.valor), escriturado.from(true));
-    partes << QStringLiteral("SELECT NSI.CODIGO_EMPRESA, %1, 'ICMS - INSUMOS Devolução' TIPO, 1 ORDER_TIPO,\n"
-                             "       %2,\n       %3\n%4")
-                  .arg(calendarioColunas,
-                       colunasItem(devolucao, QStringLiteral("NSI.SEQUENCIAL_CATEGORIA_PEDIDO"),
-                                   QStringLiteral("NSI.DESCRICAO_CATEGORIA_PEDIDO")),
-                       montantes(nomes, 3, devolucao.valor), devolucao.from(true));
-    // Kinds 2 and 3: one row per invoice and category, CST and CFOP, without item data.
-    const QString grupoNota = QStringLiteral("NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA,"
-                                             " NSI.CST_ICMS, NSI.CFOP, NSI.ID_NOTA_FISCAL");
-    const QString colunasNota =
-        QStringLiteral("NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA,"
-                       " NULL CODIGO_MATERIAL, NULL CODIGO_PRODUTO, NULL DESCRICAO_PRODUTO,"
-                       " SUM(NSI.VALOR_CONTABIL) VALOR_CONTABIL, NSI.CST_ICMS, NSI.CFOP, NULL BASE_CALCULO_ICMS,"
-                       " NULL ALIQUOTA_ICMS, NULL ALIQUOTA_REDUCAO_ICMS, SUM(NSI.VALOR_ICMS) VALOR_ICMS,"
-                       " NULL SEQUENCIAL_CATEGORIA_PEDIDO, NULL DESCRICAO_CATEGORIA_PEDIDO, NSI.ID_NOTA_FISCAL");
-    const struct
-    {
-        const char *tipo;
-        int ordem;
-        int montante;
-        const RowSet &rs;
-    } notas[] = {{"FATURAMENTO - Saídas Beneficiadas", 2, 0, beneficiadas},
-                 {"FATURAMENTO - Saídas sem Retorno", 3, 1, semRetorno}};
-    for (const auto &n : notas)
-        partes << QStringLiteral("SELECT NSI.CODIGO_EMPRESA, %1, '%2' TIPO, %3 ORDER_TIPO,\n"
-                                 "       %4,\n       %5\n%6\n GROUP BY NSI.CODIGO_EMPRESA, %1, %7")
-                      .arg(calendarioColunas, QString::fromUtf8(n.tipo))
-                      .arg(n.ordem)
-                      .arg(colunasNota, montantes(nomes, n.montante, QStringLiteral("SUM(NSI.VALOR_CONTABIL)")),
-                           n.rs.from(true), grupoNota);
-
-    const QStringList colunasLinha = QStringList{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("MES"),
-                                                 QStringLiteral("ANO"), QStringLiteral("MES_EXTENSO"),
-                                                 QStringLiteral("TIPO"), QStringLiteral("ORDER_TIPO")} +
-                                     kColunasDetalhe;
-    // The union is written once (LINHAS) and read twice: for the rows and for the month sums.
-    // The averages depend only on the company and the month (their arguments are the month
-    // sums), so MEDIAS calls the function twice per company of the set and month of the
-    // calendar instead of twice per row, and the month figures join the rows before the one
-    // sort of the result. MEDIAS has one row per company and month already; its DISTINCT
-    // keeps the server from merging it into the outer query, which would call the function
-    // per row again. The year is the same on every row, so the sums over ANO and MES are
-    // the sums over MES.
-    return QStringLiteral(
-               "WITH LINHAS AS (%1)\n"
-               "SELECT ESTORNO.CODIGO_EMPRESA, ESTORNO.MES, ESTORNO.MES_EXTENSO, ESTORNO.TIPO, ESTORNO.ORDER_TIPO,\n"
-               "       %2,\n"
-               "       ESTORNO.ALIQUOTA_ICMS, ESTORNO.ALIQUOTA_REDUCAO_ICMS, ESTORNO.VALOR_ICMS,"
-               " ESTORNO.VALOR_ICMS_ESTORNAR,\n"
-               "       ESTORNO.SEQUENCIAL_CATEGORIA_PEDIDO, ESTORNO.DESCRICAO_CATEGORIA_PEDIDO, ESTORNO.ID_NOTA_FISCAL,\n"
-               "       ESTORNO.SAIDA_BENEFICIADAS, ESTORNO.MEDIA_SAIDAS, ESTORNO.SAIDA_SEM_RETORNO,"
-               " ESTORNO.MEDIA_SEM_RETORNO,\n"
-               "       ESTORNO.ESCRITURADO, ESTORNO.DEVOLUCAO, ESTORNO.CREDITO,\n"
-               "       ESTORNO.FATOR * 100 FATOR,\n"
-               "       %3 ICMS_ESTORNAR,\n"
-               "       ESTORNO.CREDITO - %3 CREDITO_APROPRIADO\n"
-               "  FROM (SELECT CALC.*, %4 FATOR\n"
-               "          FROM (SELECT %5,\n"
-               "                       NVL(TMP.ALIQUOTA_ICMS,0) ALIQUOTA_ICMS,\n"
-               "                       NVL(TMP.ALIQUOTA_REDUCAO_ICMS,0) ALIQUOTA_REDUCAO_ICMS,\n"
-               "                       TMP.VALOR_ICMS,\n"
-               "                       DECODE(ORDER_TIPO,0,TMP.ESCRITURADO,TMP.DEVOLUCAO ) VALOR_ICMS_ESTORNAR,\n"
-               "                       TMP.SEQUENCIAL_CATEGORIA_PEDIDO, TMP.DESCRICAO_CATEGORIA_PEDIDO, TMP.ID_NOTA_FISCAL,\n"
-               "                       MEDIAS.SAIDA_BENEFICIADAS, MEDIAS.MEDIA_SAIDAS,\n"
-               "                       MEDIAS.SAIDA_SEM_RETORNO, MEDIAS.MEDIA_SEM_RETORNO,\n"
-               "                       MEDIAS.ESCRITURADO, MEDIAS.DEVOLUCAO, MEDIAS.CREDITO\n"
-               "                  FROM LINHAS TMP\n"
-               "                  JOIN (SELECT DISTINCT T.CODIGO_EMPRESA, CALENDARIO.ANO, CALENDARIO.MES,\n"
-               "                               SOMAS.SAIDA_BENEFICIADAS, %6 MEDIA_SAIDAS,\n"
-               "                               SOMAS.SAIDA_SEM_RETORNO, %7 MEDIA_SEM_RETORNO,\n"
-               "                               SOMAS.ESCRITURADO, SOMAS.DEVOLUCAO,\n"
-               "                               SOMAS.ESCRITURADO - SOMAS.DEVOLUCAO CREDITO\n"
-               "                          FROM %8\n"
-               "%9"
-               "                          JOIN (SELECT L.ANO, L.MES,\n"
-               "                                       SUM(L.CONSUMO_PROPRIO) SAIDA_BENEFICIADAS,\n"
-               "                                       SUM(L.FATURAMENTO) SAIDA_SEM_RETORNO,\n"
-               "                                       SUM(L.ESCRITURADO) ESCRITURADO,\n"
-               "                                       SUM(L.DEVOLUCAO) DEVOLUCAO\n"
-               "                                  FROM LINHAS L\n"
-               "                                 GROUP BY L.ANO, L.MES) SOMAS\n"
-               "                            ON SOMAS.ANO = CALENDARIO.ANO AND SOMAS.MES = CALENDARIO.MES) MEDIAS\n"
-               "                    ON MEDIAS.CODIGO_EMPRESA = TMP.CODIGO_EMPRESA AND MEDIAS.ANO = TMP.ANO"
-               " AND MEDIAS.MES = TMP.MES) CALC) ESTORNO\n"
-               " ORDER BY %10")
-        .arg(uniao(partes), qualificadas(QStringLiteral("ESTORNO"), kColunasDetalhe), kEstornoCredito, kFatorCredito,
-             qualificadas(QStringLiteral("TMP"), colunasLinha),
-             mediaCreditos(QStringLiteral("T.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
-                           QStringLiteral("CALENDARIO.MES"), QStringLiteral("SOMAS.SAIDA_BENEFICIADAS"), "B"),
-             mediaCreditos(QStringLiteral("T.CODIGO_EMPRESA"), QStringLiteral("CALENDARIO.ANO"),
-                           QStringLiteral("CALENDARIO.MES"), QStringLiteral("SOMAS.SAIDA_SEM_RETORNO"), "R"),
-             calendario(true), conjuntoEmpresas())
-        .arg(ordemAnalitica(QStringLiteral("ESTORNO")));
+    return statement(kRelatorioAnaliticoEstornoCredito);
 }
 
 } // namespace estornos::reversal

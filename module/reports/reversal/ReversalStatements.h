@@ -4,10 +4,15 @@
 // parameters :CODIGO_EMPRESA (number), :ANO (number) and :MES (text, "01".."12" or "00"
 // for the whole year).
 //
-// They are put together from shared building blocks, each written once below: the month
-// calendar, the month window, the same-CGC company set, the document-state filter, the
-// ICMS rule item of an output item and the value row sets.
+// Each statement is one WITH chain of named blocks: the month calendar (CALENDARIO), the
+// same-CGC company set (COMPANY_SET), the value row sets, then the month figures and the
+// rows the report prints. The blocks that several statements share are written once and
+// inserted by name; `nemra-host export --print-sql` shows a statement as it is sent.
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <span>
 
 namespace estornos::reversal {
 
@@ -24,23 +29,20 @@ QString sqlRelatorioSinteticoEstornoCredito();
 // its month's figures.
 QString sqlRelatorioAnaliticoEstornoCredito();
 
-namespace blocks {
+// A named piece of statement text, inserted where a template says {NAME}.
+struct SqlBlock
+{
+    QStringView name;
+    QStringView text;
+};
 
-// The building blocks, exposed so that tests can check a block on its own.
-
-// Month calendar as a FROM item aliased CALENDARIO: MES, MES_EXTENSO, [ANO,] DATA_INICIO,
-// DATA_FINAL and DATA_LIMITE (the day after DATA_FINAL, the window's exclusive end).
-QString calendario(bool comAno);
-// A document dated `coluna` lies in CALENDARIO's month: on any moment of its days.
-QString janelaMes(const QString &coluna);
-// "JOIN ... T ON ...": the companies T that share the chosen company's CGC; a document
-// belongs to the set when its CODIGO_EMPRESA is a T.CODIGO_EMPRESA.
-QString conjuntoEmpresas();
-// Neither cancelled nor denied.
-QString filtroSituacao(const QString &alias);
-// Joins MAT, PRO, EST and IGI (the ICMS rule item) to the output item `alias`.
-QString itemRegraIcms(const QString &alias);
-
-} // namespace blocks
+// Replaces every {NAME} of `sqlTemplate` (NAME made of A-Z, 0-9 and _) by the text of the
+// block of that name, in one pass: inserted text is never searched again, so a block may
+// itself contain braces. The second and following lines of an inserted block are indented
+// to the column where its placeholder stood, so a block reads right wherever it goes.
+// Braces that do not form such a placeholder are copied as they are. A placeholder
+// without a block throws std::invalid_argument.
+QString expandBlocks(QStringView sqlTemplate, std::span<const SqlBlock> blocks);
+QString expandBlocks(QStringView sqlTemplate, std::initializer_list<SqlBlock> blocks);
 
 } // namespace estornos::reversal

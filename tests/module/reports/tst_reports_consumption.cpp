@@ -29,6 +29,7 @@ private Q_SLOTS:
     void factorZeroOrMissingReversesNothing();
     void analyticRowsOrderAndMonthFigures();
     void analyticEmptyPeriodHasNoRows();
+    void itemsOfOneDescriptionInAFixedOrder();
 
 private:
     std::vector<Row> run(int detalhe, const QString &mes, double empresa = 10);
@@ -315,6 +316,20 @@ void TestReportsConsumption::analyticEmptyPeriodHasNoRows()
     QVERIFY(run(0, "04").empty());
     QCOMPARE(int(run(0, "05").size()), 4);
     QCOMPARE(int(run(1, "04").size()), 1);  // the synthetic statement still has its zero row
+}
+
+// Two items of one invoice with one description tie on the described order; they come by
+// value on every run, whatever the order in which the server produced them.
+void TestReportsConsumption::itemsOfOneDescriptionInAFixedOrder()
+{
+    sql("SELECT saida(1, 10, '2024-03-15 10:00', 2, 1, 300, 300, 54, p_item => 1);"
+        "SELECT saida(1, 10, '2024-03-15 10:00', 2, 1, 100, 100, 18, p_item => 2);"
+        "SELECT saida(1, 10, '2024-03-15 10:00', 2, 1, 200, 200, 36, p_item => 3);"
+        "UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Bolo' WHERE id_nota_fiscal = 1");
+    QStringList got;
+    for (const Row &r : run(0, "03"))
+        got << QString::number(num(r, "VALOR_CONTABIL"));
+    QCOMPARE(got, (QStringList{"100", "200", "300"}));
 }
 
 NEMRA_TEST_MAIN(TestReportsConsumption)

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void excludedMaterialListedWithNothingToReverse();
     void invoiceRowsOfBenefitedAndWithoutReturnOutputs();
     void analyticMonthFiguresEqualTheSyntheticMonth();
+    void rowsTyingOnTheOrderInAFixedOrder();
 
 private:
     std::vector<Row> run(int detalhe, const QString &mes, double empresa = 10);
@@ -394,6 +395,36 @@ void TestReportsCredit::analyticMonthFiguresEqualTheSyntheticMonth()
     QCOMPARE(num(months.at(5), "MEDIA_SAIDAS"), 166.65);
     QCOMPARE(num(months.at(5), "MEDIA_SEM_RETORNO"), 500.1);
     QCOMPARE(num(months.at(5), "ESTORNO"), std::round(126 * 166.65 / 500.1 * 100) / 100);
+}
+
+// Rows that tie on the described order (sibling companies in a month; the invoice rows of
+// one invoice; an item matched by two rules) come in one order on every run, whatever the
+// order in which the server produced them.
+void TestReportsCredit::rowsTyingOnTheOrderInAFixedOrder()
+{
+    // A second book parameter set of company 10 whose booked-credit rule does not exclude
+    // material 3: the item is listed once per rule, worth 0 under rule 1 and 162 under rule 4.
+    sql("INSERT INTO nemra_fis.parametro_livros (id_parametro_livro, codigo_empresa) VALUES (13, 10);"
+        "INSERT INTO nemra_fis.estorno_benef_escriturada VALUES (4, 1, 13)");
+    // Inserted in the reverse of the expected order: the sibling first, the larger CFOP first.
+    sql("SELECT entrada(1, 11, '2024-03-10', 1, 2, 900, 900, 99);"
+        "SELECT entrada(2, 10, '2024-03-10', 1, 3, 900, 900, 162);"
+        "SELECT saida(3, 10, '2024-03-11 10:00', 4, 1, 50, 0, 5, 5, p_cfop => '6910', p_item => 1);"
+        "SELECT saida(3, 10, '2024-03-11 10:00', 4, 1, 100, 0, 10, 5, p_cfop => '5910', p_item => 2)");
+    QStringList companies;
+    for (const Row &r : run(1, "03"))
+        companies << text(r, "CODIGO_EMPRESA");
+    QStringList got;
+    for (const Row &r : run(0, "03"))
+        got << QStringLiteral("%1 %2 %3 %4")
+                   .arg(num(r, "ORDER_TIPO"))
+                   .arg(num(r, "ID_NOTA_FISCAL"))
+                   .arg(text(r, "CFOP"))
+                   .arg(num(r, "VALOR_ICMS_ESTORNAR"));
+    sql("DELETE FROM nemra_fis.estorno_benef_escriturada WHERE id_estorno_benef_escriturada = 4;"
+        "DELETE FROM nemra_fis.parametro_livros WHERE id_parametro_livro = 13");
+    QCOMPARE(companies, (QStringList{"10", "11"}));
+    QCOMPARE(got, (QStringList{"0 1 1101 99", "0 2 1101 0", "0 2 1101 162", "2 3 5910 0", "2 3 6910 0"}));
 }
 
 NEMRA_TEST_MAIN(TestReportsCredit)
