@@ -38,10 +38,8 @@ void usage(QTextStream &out)
     out << "usage:\n";
     for (const HostCommand &c : kCommands)
         if (*c.usage)
-            out << "  " << c.usage << "
-";
-    out << "options, before the command word: --settings FILE, --module PATH, --screenshot FILE
-";
+            out << "  " << c.usage << "\n";
+    out << "options, before the command word: --settings FILE, --module PATH, --screenshot FILE\n";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "NemraTest.h"
 #include "ServerTestUtil.h"
 
-#include "ReversalReportRun.h"
+#include "reports/reversal/ReversalReportRun.h"
 
 #include "db/Database.h"
 #include "db/Error.h"
