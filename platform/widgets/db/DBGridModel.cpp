@@ -6,6 +6,7 @@
 #include "report/DisplayFormat.h"
 #include "ui/Dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nemra::widgets {
@@ -140,10 +141,13 @@ void DBGridModel::attachColumn(DBGridColumn *column)
     connect(column, &DBGridColumn::bindingChanged, this, &DBGridModel::columnBindingChanged);
     connect(column, &DBGridColumn::changed, this, &DBGridModel::columnLookChanged);
     connect(column, &QObject::destroyed, this, [this](QObject *gone) {
-        // A window deleted one of its columns.
-        const int i = int(m_columns.indexOf(static_cast<DBGridColumn *>(gone)));
-        if (i < 0)
+        // A window deleted one of its columns. Only its QObject part is left by now: it is
+        // found by address, never cast back to a column.
+        const auto at = std::find_if(m_columns.cbegin(), m_columns.cend(),
+                                     [gone](const DBGridColumn *c) { return static_cast<const QObject *>(c) == gone; });
+        if (at == m_columns.cend())
             return;
+        const int i = int(at - m_columns.cbegin());
         beginRemoveColumns(QModelIndex(), i, i);
         m_columns.removeAt(i);
         m_bindings.removeAt(i);

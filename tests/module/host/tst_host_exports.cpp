@@ -242,10 +242,18 @@ private Q_SLOTS:
         // the library's destructor runs.
         QFETCH(QStringList, arguments);
         QProcess host;
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        // Under the sanitizers: such a host leaves on purpose with the module and Qt's threads
+        // in place, which LeakSanitizer's exit-time scan cannot stop (its tracer crashes);
+        // the other checks stay on.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        host.setProcessEnvironment(env);
         host.start(QStringLiteral(PLAIN_HOST), QStringList{QStringLiteral(ESTORNOS_LIBRARY)} + arguments);
         QVERIFY(host.waitForFinished(60000));
-        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(host.exitCode(), 0);
+        const QByteArray output = host.readAll();
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, output.constData());
     }
 
     void cleanupTestCase()

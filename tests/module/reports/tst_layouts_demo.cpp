@@ -70,7 +70,9 @@ private:
     std::unique_ptr<ScratchDatabase> m_db;
     std::unique_ptr<ReportSession> m_session;
     std::unique_ptr<QObject> m_owner;
-    ReversalReportRun *m_run = nullptr;
+    // Its queries belong to m_owner (as the window's belong to the window); the run itself
+    // to the test.
+    std::unique_ptr<ReversalReportRun> m_run;
     QImage m_logo;
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_outDir;
@@ -81,7 +83,7 @@ void TestLayoutsDemo::initTestCase()
     m_db = std::make_unique<ScratchDatabase>(true);
     m_session = std::make_unique<ReportSession>(*m_db, 1);
     m_owner = std::make_unique<QObject>();
-    m_run = new ReversalReportRun(m_owner.get());
+    m_run = std::make_unique<ReversalReportRun>(m_owner.get());
     const QVariant logo = m_db->admin().scalar(
         QStringLiteral("SELECT encode(logotipo, 'base64') FROM nemra_fis.empresa WHERE codigo_empresa = 1"));
     m_logo = QImage::fromData(QByteArray::fromBase64(logo.toString().toLatin1()), "BMP");
@@ -95,6 +97,7 @@ void TestLayoutsDemo::initTestCase()
 
 void TestLayoutsDemo::cleanupTestCase()
 {
+    m_run.reset();
     m_owner.reset();
     m_session.reset();
     m_db.reset();

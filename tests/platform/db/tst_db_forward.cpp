@@ -377,6 +377,9 @@ void TestForward::lostConnectionInTheMiddle()
 
 void TestForward::memoryStaysFlatOverAMillionRows()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed memory back in its quarantine: resident size says nothing here");
+#endif
     Query *q = query({"select level n, rpad('x', 100, 'y') txt from dual connect by level <= 1000000"});
     const qint64 before = residentBytes();
     QVERIFY(before > 0);
