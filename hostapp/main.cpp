@@ -3,12 +3,12 @@
 // report. See HostCommand.h for the command line.
 #include "batch/ExportCommand.h"
 #include "batch/PrintCommand.h"
+#include "common/CommandLine.h"
+#include "common/HostCommand.h"
 #include "gui/DemoTour.h"
 #include "gui/GuiCommands.h"
 #include "gui/LookupMenu.h"
 #include "gui/RefusalCommand.h"
-#include "common/CommandLine.h"
-#include "common/HostCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,7 +11,6 @@
 //   text         Field::asString() of every timestamp (dd/mm/yyyy hh:mm:ss)
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it).
 #include "Connections.h"
-
 #include "db/Database.h"
 #include "db/Field.h"
 #include "db/Query.h"

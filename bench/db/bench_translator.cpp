@@ -1,7 +1,7 @@
 // Translation time of long Oracle-dialect texts (no server needed): a megabyte of each
 // shape that once took quadratic time, and of an ordinary report-like statement, at two
 // sizes, so the ratio shows whether the time grows with the length or faster.
-#include <db/OracleTranslator.h>
+#include "db/OracleTranslator.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -17,11 +17,10 @@
 // for T = consumo and credito; the median time and the largest peak are shown.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases,
 // NEMRA_BENCH_REUSE=1 uses a kept one as it is.
-#include "TestDatabase.h"
-
 #include "data/ConnectSequence.h"
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -32,11 +31,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char **environ;
 

@@ -4,6 +4,10 @@
 //
 //   bench_preview [invoices per type and month]
 //   (default 582, which makes 2 000 pages)
+#include "AnalyticLayout.h"
+#include "report/Document.h"
+#include "report/PageViewer.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,13 +15,8 @@
 #include <QLocale>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-#include "AnalyticLayout.h"
-#include "report/Document.h"
-#include "report/PageViewer.h"
+#include <sys/resource.h>
 
 using namespace nemra::report;
 

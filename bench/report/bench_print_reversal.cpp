@@ -12,11 +12,10 @@
 //   bench_report_pdf 582
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the database
 // and the PDF (in /tmp).
-#include "TestDatabase.h"
-
 #include "data/ConnectSequence.h"
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -27,10 +26,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <stdexcept>
+#include <sys/resource.h>
 
 using nemra::test::PgConnection;
 using nemra::test::TestSettings;

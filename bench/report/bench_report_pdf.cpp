@@ -3,19 +3,18 @@
 //
 //   bench_report_pdf [invoices per type and month] [output.pdf]
 //   (default 582, which makes 2 000 pages; the file goes to /tmp)
+#include "AnalyticLayout.h"
+#include "report/Document.h"
+#include "report/PdfDevice.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-#include "AnalyticLayout.h"
-#include "report/Document.h"
-#include "report/PdfDevice.h"
+#include <sys/resource.h>
 
 using namespace nemra::report;
 

@@ -20,11 +20,10 @@
 // most 2.5 times the scan, analytic at most 2 times the fetch, a month at least 6 times
 // faster than the year.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases.
-#include "TestDatabase.h"
-
 #include "data/ConnectSequence.h"
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
 

@@ -22,7 +22,6 @@
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it).
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Database.h"
 #include "db/Query.h"
 #include "widgets/db/DBGrid.h"

@@ -5,7 +5,6 @@
 // to the report (ReportRights) are asked before the connect sequence runs.
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
-
 #include "db/Database.h"
 
 class BatchSession

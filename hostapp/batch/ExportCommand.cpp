@@ -3,7 +3,6 @@
 #include "batch/BatchSession.h"
 #include "batch/OutputFile.h"
 #include "batch/ReportRights.h"
-
 #include "db/Error.h"
 #include "db/Field.h"
 #include "db/OracleTranslator.h"
@@ -14,8 +13,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>

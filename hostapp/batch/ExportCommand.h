@@ -25,11 +25,11 @@
 // written so far, and only the exit status tells.
 // Bad arguments and refused targets exit with 2; missing rights, database and output errors
 // with 1; each with a message on standard error.
+#include "reports/reversal/ReversalReportRun.h"
+
 #include "batch/ReportArguments.h"
 #include "common/HostCommand.h"
 #include "common/HostSettings.h"
-
-#include "reports/reversal/ReversalReportRun.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,12 @@
 #include "PrintCommand.h"
 
-#include "batch/BatchSession.h"
-#include "batch/OutputFile.h"
-
 #include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalListStatements.h"
 #include "reports/reversal/ReversalReportRun.h"
 #include "session/SessionContext.h"
 
+#include "batch/BatchSession.h"
+#include "batch/OutputFile.h"
 #include "db/Error.h"
 #include "db/Query.h"
 #include "report/Band.h"

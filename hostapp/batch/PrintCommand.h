@@ -18,11 +18,11 @@
 // or a refused target; 1 missing rights, database or output errors, and also when the
 // statement returns no rows (nothing is written then, as the window prints nothing), each
 // with a message on standard error.
+#include "reports/reversal/ReversalHeader.h"
+
 #include "batch/ReportArguments.h"
 #include "common/HostCommand.h"
 #include "common/HostSettings.h"
-
-#include "reports/reversal/ReversalHeader.h"
 
 #include <QString>
 #include <QStringList>

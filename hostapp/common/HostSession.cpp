@@ -2,10 +2,10 @@
 
 #include "data/ConnectSequence.h"
 
+#include "db/Connection.h"
 #include "db/ConnectionParameters.h"
 #include "db/Database.h"
 #include "db/Engine.h"
-#include "db/Connection.h"
 #include "db/Query.h"
 
 HostSession::HostSession(const HostSettings &settings)

@@ -4,7 +4,6 @@
 // password, the date format, the default company) and writes the hand-over rows that the
 // module's DBSync reads.
 #include "common/HostSettings.h"
-
 #include "db/DbTypes.h"
 
 #include <QStringList>

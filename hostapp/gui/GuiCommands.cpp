@@ -1,9 +1,9 @@
 #include "GuiCommands.h"
 
 #include "common/CommandLine.h"
-#include "gui/HostMainWindow.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
+#include "gui/HostMainWindow.h"
 #include "gui/LookupMenu.h"
 #include "gui/ModuleLoader.h"
 #include "gui/ReconnectOffer.h"

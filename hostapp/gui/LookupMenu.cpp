@@ -1,11 +1,10 @@
 #include "LookupMenu.h"
 
 #include "common/CommandLine.h"
+#include "db/Query.h"
 #include "gui/GuiCommands.h"
 #include "gui/HostMainWindow.h"
 #include "gui/Screenshot.h"
-
-#include "db/Query.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

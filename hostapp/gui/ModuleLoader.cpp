@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
-
 #include <stdexcept>
 
 ModuleLoader::~ModuleLoader()

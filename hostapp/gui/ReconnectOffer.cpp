@@ -1,11 +1,10 @@
 #include "ReconnectOffer.h"
 
 #include "common/HostSession.h"
-#include "gui/HostMainWindow.h"
-
 #include "db/Connection.h"
 #include "db/Engine.h"
 #include "db/Error.h"
+#include "gui/HostMainWindow.h"
 
 #include <QMessageBox>
 #include <QPushButton>

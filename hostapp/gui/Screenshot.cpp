@@ -1,7 +1,5 @@
 #include "Screenshot.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 bool saveScreenshot(const QString &file)
 {

@@ -9,7 +9,6 @@
 #include "i18n/Localizer.h"
 #include "ui/Dispatch.h"
 
-
 TDataModule_Library *DataModule_Library = nullptr;
 
 namespace {

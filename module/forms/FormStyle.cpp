@@ -4,10 +4,10 @@
 #include "widgets/SpeedButton.h"
 
 #include <QAbstractItemView>
-#include <QTableView>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 

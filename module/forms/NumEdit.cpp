@@ -1,5 +1,9 @@
 #include "NumEdit.h"
 
+#include "ui/BeepService.h"
+#include "ui/Dispatch.h"
+#include "ui/Services.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -11,10 +15,6 @@
 
 #include <charconv>
 #include <string>
-
-#include "ui/BeepService.h"
-#include "ui/Dispatch.h"
-#include "ui/Services.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 // OnEnter and OnExit come in pairs for moves of the focus between controls; a window
 // losing or regaining activation, or a context menu opening, neither leaves nor enters
 // the field.
+#include "ui/Events.h"
+
 #include <QLineEdit>
 
 #include <functional>
-
-#include "ui/Events.h"
 
 class TNumEdit : public QLineEdit
 {

@@ -1,11 +1,11 @@
 #include "PrintDialogHook.h"
 
+#include "ui/PrintDialogService.h"
+#include "ui/Services.h"
+
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
-
-#include "ui/PrintDialogService.h"
-#include "ui/Services.h"
 
 namespace forms {
 

@@ -6,10 +6,9 @@
 #include "ui/Application.h"
 #include "ui/Services.h"
 
-#include <dlfcn.h>
-
 #include <QtGlobal>
 
+#include <dlfcn.h>
 #include <exception>
 
 #define ESTORNOS_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,7 +1,5 @@
 #include "Library.h"
 
-#include "session/SessionContext.h"
-#include "session/ShortDateFormat.h"
 #include "data/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "lookup/TF_PesquisaGlobal.h"
@@ -9,6 +7,8 @@
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "reports/reversal/TF_REstornoConsumoProprio.h"
+#include "session/SessionContext.h"
+#include "session/ShortDateFormat.h"
 
 #include "db/Database.h"
 #include "db/Field.h"

@@ -8,16 +8,16 @@
 #include "widgets/db/DBGrid.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace lookup {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The pieces the search windows are made of, built alike in every window: the query on the
 // shared connection, the read-only grid, the tool-bar buttons, the key handler of a control.
-#include "ui/Events.h"
-
 #include "lookup/LookupSql.h"
+
+#include "ui/Events.h"
 
 #include <QString>
 #include <QStringList>

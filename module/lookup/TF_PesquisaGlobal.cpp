@@ -1,10 +1,9 @@
 #include "TF_PesquisaGlobal.h"
 
+#include "forms/FormStyle.h"
 #include "lookup/LookupParts.h"
 #include "lookup/LookupSql.h"
 #include "lookup/MenuShortcuts.h"
-
-#include "forms/FormStyle.h"
 
 #include "db/Query.h"
 #include "ui/CursorService.h"

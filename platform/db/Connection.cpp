@@ -11,12 +11,11 @@
 #include <QLocale>
 #include <QTime>
 
-#include <libpq-fe.h>
-
 #include <charconv>
-#include <poll.h>
 #include <cmath>
+#include <libpq-fe.h>
 #include <limits>
+#include <poll.h>
 #include <vector>
 
 namespace nemra::db {

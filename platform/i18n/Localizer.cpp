@@ -1,12 +1,12 @@
 #include "i18n/Localizer.h"
 
+#include "i18n/LocalizerError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include "i18n/LocalizerError.h"
 
 namespace nemra::i18n {
 

@@ -1,10 +1,10 @@
 #pragma once
+#include "SystemVariable.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QObject>
-
-#include "SystemVariable.h"
 
 namespace nemra::report {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <QPointer>
-
 #include "Group.h"
 #include "TextElement.h"
+
+#include <QPointer>
 
 namespace nemra::report {
 

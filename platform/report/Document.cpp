@@ -1,9 +1,9 @@
 #include "Document.h"
 
+#include "SystemVariable.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "SystemVariable.h"
 
 namespace nemra::report {
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "PageSetup.h"
+#include "TextMetrics.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFont>
@@ -9,9 +12,6 @@
 #include <QString>
 
 #include <vector>
-
-#include "PageSetup.h"
-#include "TextMetrics.h"
 
 namespace nemra::report {
 

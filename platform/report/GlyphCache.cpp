@@ -1,11 +1,11 @@
 #include "GlyphCache.h"
 
+#include "Units.h"
+
 #include <QCoreApplication>
 
 #include <map>
 #include <memory>
-
-#include "Units.h"
 
 namespace nemra::report {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QFont>
-#include <QRawFont>
 #include <QHash>
+#include <QRawFont>
 #include <QStringView>
 #include <QVarLengthArray>
 

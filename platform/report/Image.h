@@ -1,7 +1,7 @@
 #pragma once
-#include <QImage>
-
 #include "ReportElement.h"
+
+#include <QImage>
 
 namespace nemra::report {
 

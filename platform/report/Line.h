@@ -1,7 +1,7 @@
 #pragma once
-#include <QColor>
-
 #include "ReportElement.h"
+
+#include <QColor>
 
 namespace nemra::report {
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "DataSource.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariant>
-
-#include "DataSource.h"
 
 namespace nemra::report {
 

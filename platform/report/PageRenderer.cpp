@@ -1,12 +1,12 @@
 #include "PageRenderer.h"
 
-#include <QGlyphRun>
-#include <QPaintDevice>
-#include <QPainter>
-
 #include "Document.h"
 #include "GlyphCache.h"
 #include "Units.h"
+
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <QPainter>
 
 namespace nemra::report {
 

@@ -1,8 +1,8 @@
 #include "PageSetup.h"
 
-#include <QSizeF>
-
 #include "ReportError.h"
+
+#include <QSizeF>
 
 namespace nemra::report {
 

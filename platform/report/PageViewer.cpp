@@ -1,5 +1,10 @@
 #include "PageViewer.h"
 
+#include "Document.h"
+#include "PageRenderer.h"
+#include "Report.h"
+#include "Units.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -7,11 +12,6 @@
 #include <QScrollBar>
 
 #include <cmath>
-
-#include "Document.h"
-#include "PageRenderer.h"
-#include "Report.h"
-#include "Units.h"
 
 namespace nemra::report {
 

@@ -1,8 +1,5 @@
 #include "Paginator.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Band.h"
 #include "DBCalc.h"
 #include "DBText.h"
@@ -17,6 +14,9 @@
 #include "Shape.h"
 #include "SystemVariable.h"
 #include "Units.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace nemra::report {
 

@@ -1,4 +1,9 @@
 #pragma once
+#include "DataSource.h"
+#include "Document.h"
+#include "ReportElement.h"
+#include "TextMetrics.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QPointer>
@@ -6,11 +11,6 @@
 
 #include <memory>
 #include <vector>
-
-#include "DataSource.h"
-#include "Document.h"
-#include "ReportElement.h"
-#include "TextMetrics.h"
 
 namespace nemra::report {
 

@@ -1,12 +1,12 @@
 #include "PdfDevice.h"
 
-#include <QPainter>
-#include <QPdfWriter>
-
 #include "Document.h"
 #include "PageRenderer.h"
 #include "PdfOutline.h"
 #include "ReportError.h"
+
+#include <QPainter>
+#include <QPdfWriter>
 
 namespace nemra::report {
 

@@ -1,13 +1,13 @@
 #include "PdfOutline.h"
 
+#include "Units.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
-
-#include "Units.h"
 
 namespace nemra::report {
 

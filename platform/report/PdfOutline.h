@@ -1,8 +1,8 @@
 #pragma once
+#include "Document.h"
+
 #include <QList>
 #include <QString>
-
-#include "Document.h"
 
 namespace nemra::report {
 

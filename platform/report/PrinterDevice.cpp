@@ -1,13 +1,13 @@
 #include "PrinterDevice.h"
 
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-
 #include "Document.h"
 #include "PageRenderer.h"
 #include "PdfOutline.h"
 #include "ReportError.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace nemra::report {
 

@@ -1,8 +1,5 @@
 #include "Report.h"
 
-#include <QPrinter>
-#include <QStandardPaths>
-
 #include "Band.h"
 #include "DataSource.h"
 #include "Document.h"
@@ -11,6 +8,9 @@
 #include "Paginator.h"
 #include "PdfDevice.h"
 #include "ReportError.h"
+
+#include <QPrinter>
+#include <QStandardPaths>
 
 namespace nemra::report {
 

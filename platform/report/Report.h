@@ -1,4 +1,8 @@
 #pragma once
+#include "DataSource.h"
+#include "PageSetup.h"
+#include "PrinterDevice.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -6,10 +10,6 @@
 #include <QPointer>
 
 #include <memory>
-
-#include "DataSource.h"
-#include "PageSetup.h"
-#include "PrinterDevice.h"
 
 namespace nemra::report {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "ReportElement.h"
+
 #include <QColor>
 #include <QFont>
-
-#include "ReportElement.h"
 
 namespace nemra::report {
 

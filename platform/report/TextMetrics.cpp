@@ -1,11 +1,11 @@
 #include "TextMetrics.h"
 
+#include "GlyphCache.h"
+#include "Units.h"
+
 #include <QFontDatabase>
 #include <QImage>
 #include <QTextLayout>
-
-#include "GlyphCache.h"
-#include "Units.h"
 
 namespace nemra::report {
 

@@ -1,17 +1,16 @@
 #include "ui/Application.h"
 
-#include <atomic>
-#include <cstdlib>
-
-#include <stdexcept>
-
-#include <QApplication>
-#include <QtDebug>
-
 #include "ui/Form.h"
 #include "ui/MessageService.h"
 #include "ui/Services.h"
 #include "ui/SilentAbort.h"
+
+#include <QApplication>
+#include <QtDebug>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace nemra::ui {
 

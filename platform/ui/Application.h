@@ -1,17 +1,17 @@
 #pragma once
-#include <array>
-#include <exception>
-#include <memory>
-#include <type_traits>
-#include <vector>
+#include "ui/Events.h"
+#include "ui/ModalResult.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include "ui/Events.h"
-#include "ui/ModalResult.h"
+#include <array>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 class QApplication;
 

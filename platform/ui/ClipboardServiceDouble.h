@@ -1,7 +1,7 @@
 #pragma once
-#include <QStringList>
-
 #include "ui/ClipboardService.h"
+
+#include <QStringList>
 
 namespace nemra::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <QList>
-
 #include "ui/CursorService.h"
+
+#include <QList>
 
 namespace nemra::ui {
 

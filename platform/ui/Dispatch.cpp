@@ -1,9 +1,9 @@
 #include "ui/Dispatch.h"
 
-#include <stdexcept>
-
 #include "ui/Application.h"
 #include "ui/SilentAbort.h"
+
+#include <stdexcept>
 
 namespace nemra::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
-
 #include "ui/Events.h"
+
+#include <functional>
 
 class QObject;
 

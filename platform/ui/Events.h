@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
-#include <exception>
-
 #include <QChar>
+
+#include <exception>
+#include <functional>
 
 class QObject;
 

@@ -1,6 +1,7 @@
 #include "ui/Form.h"
 
-#include <stdexcept>
+#include "ui/Dispatch.h"
+#include "ui/KeyPreviewFilter.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,8 +11,7 @@
 #include <QPointer>
 #include <QShowEvent>
 
-#include "ui/Dispatch.h"
-#include "ui/KeyPreviewFilter.h"
+#include <stdexcept>
 
 namespace nemra::ui {
 

@@ -1,11 +1,11 @@
 #include "ui/KeyPreviewFilter.h"
 
+#include "ui/Dispatch.h"
+#include "ui/Form.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
-
-#include "ui/Dispatch.h"
-#include "ui/Form.h"
 
 namespace nemra::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "ui/ModalResult.h"
+
 #include <QFlags>
 #include <QString>
-
-#include "ui/ModalResult.h"
 
 class QWidget;
 

@@ -1,10 +1,10 @@
 #pragma once
-#include <deque>
-#include <functional>
+#include "ui/MessageService.h"
 
 #include <QList>
 
-#include "ui/MessageService.h"
+#include <deque>
+#include <functional>
 
 namespace nemra::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "ui/PrintDialogService.h"
+
 #include <QList>
 #include <QString>
-
-#include "ui/PrintDialogService.h"
 
 namespace nemra::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <QAction>
-
 #include "ui/Events.h"
+
+#include <QAction>
 
 namespace nemra::widgets {
 

@@ -1,8 +1,8 @@
 #include "widgets/PopupMenu.h"
 
-#include <QActionEvent>
-
 #include "widgets/MenuItem.h"
+
+#include <QActionEvent>
 
 namespace nemra::widgets {
 

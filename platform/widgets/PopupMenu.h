@@ -1,9 +1,9 @@
 #pragma once
+#include "ui/Events.h"
+
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
-
-#include "ui/Events.h"
 
 namespace nemra::widgets {
 

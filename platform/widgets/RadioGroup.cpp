@@ -1,10 +1,10 @@
 #include "widgets/RadioGroup.h"
 
+#include "ui/Dispatch.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
-
-#include "ui/Dispatch.h"
 
 namespace nemra::widgets {
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "ui/Events.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
-
-#include "ui/Events.h"
 
 class QButtonGroup;
 class QGridLayout;

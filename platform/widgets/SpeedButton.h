@@ -1,7 +1,7 @@
 #pragma once
-#include <QToolButton>
-
 #include "ui/Events.h"
+
+#include <QToolButton>
 
 namespace nemra::widgets {
 

@@ -1,8 +1,8 @@
 #include "widgets/SpinEdit.h"
 
-#include <QLineEdit>
-
 #include "ui/Dispatch.h"
+
+#include <QLineEdit>
 
 namespace nemra::widgets {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <QAbstractSpinBox>
-
 #include "ui/Events.h"
+
+#include <QAbstractSpinBox>
 
 namespace nemra::widgets {
 

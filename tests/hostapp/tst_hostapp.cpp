@@ -1,8 +1,7 @@
 // nemra-host: its settings, the session it hands over (no password in any row), and the
 // program run end to end on a copy of the demo database.
-#include "NemraTest.h"
 #include "ModuleSupport.h"
-
+#include "NemraTest.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
 

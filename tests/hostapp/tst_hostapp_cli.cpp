@@ -2,7 +2,6 @@
 // arguments after it untouched (a value is never taken for an option of the other part),
 // --help before the command or right after it, and the program's answers to each.
 #include "NemraTest.h"
-
 #include "common/CommandLine.h"
 
 #include <QProcess>

@@ -4,9 +4,7 @@
 // export's CSV, where two invoices that a double cannot tell apart stay two lines.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "batch/ExportCommand.h"
-
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

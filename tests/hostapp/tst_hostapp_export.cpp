@@ -6,7 +6,6 @@
 #include "NemraTest.h"
 #include "PgProxy.h"
 #include "ReversalFixture.h"
-
 #include "batch/ExportCommand.h"
 
 #include <QDir>
@@ -15,10 +14,8 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
-
-#include <sys/stat.h>
-
 #include <limits>
+#include <sys/stat.h>
 
 using namespace nemra::test;
 

@@ -4,7 +4,6 @@
 // file's permissions kept, standard output for "-" or no name, and nothing that looks
 // finished after a failure.
 #include "NemraTest.h"
-
 #include "batch/OutputFile.h"
 
 #include <QDir>

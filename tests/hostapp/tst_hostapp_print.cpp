@@ -2,14 +2,14 @@
 // scratch database: the four reports as PDF files read back with pdftotext (title, header
 // texts, figures, page count, the logo), and the failures (no rows, a company the user may
 // not see, a database error, an unwritable folder) that leave no file, or the old one.
+#include "reports/reversal/ReversalReportRun.h"
+#include "session/SessionContext.h"
+
 #include "LayoutTestSupport.h"
 #include "ModuleSupport.h"
 #include "NemraTest.h"
 #include "ReversalFixture.h"
-
 #include "batch/PrintCommand.h"
-#include "reports/reversal/ReversalReportRun.h"
-#include "session/SessionContext.h"
 
 #include <QDir>
 #include <QFile>

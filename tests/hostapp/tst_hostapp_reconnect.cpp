@@ -3,20 +3,18 @@
 // yes reconnects under the same handle and runs the connect sequence again; no, or a refused
 // reconnection, runs nothing and asks again next time), the question box over the main
 // window, and the module's report windows working again afterwards on the same handle.
-#include "NemraTest.h"
 #include "ModuleSupport.h"
-
+#include "NemraTest.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
-#include "gui/HostMainWindow.h"
-#include "gui/ModuleLoader.h"
-#include "gui/ReconnectOffer.h"
-#include "gui/Screenshot.h"
-
 #include "db/Connection.h"
 #include "db/Engine.h"
 #include "db/Error.h"
 #include "db/Query.h"
+#include "gui/HostMainWindow.h"
+#include "gui/ModuleLoader.h"
+#include "gui/ReconnectOffer.h"
+#include "gui/Screenshot.h"
 #include "ui/ServiceDoubles.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,10 @@
 // nemra-host refusal: the switch the host arms on its session (one refusal, the clock
 // reading let through, gone when disarmed), and the program run end to end on a copy of the
 // demo database: the module meets the refusal, lists or shows it, and leaves nothing behind.
-#include "NemraTest.h"
 #include "ModuleSupport.h"
-
-#include "gui/SessionRefusal.h"
-
+#include "NemraTest.h"
 #include "db/Error.h"
+#include "gui/SessionRefusal.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,9 +3,7 @@
 // program carry none; a settings file without its [database] section is refused by name; the
 // role password reaches the server's check exactly as the settings file holds it.
 #include "NemraTest.h"
-
 #include "common/HostSession.h"
-
 #include "db/ConnectionParameters.h"
 #include "db/ConnectionSettings.h"
 #include "db/Error.h"

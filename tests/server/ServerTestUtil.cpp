@@ -1,7 +1,6 @@
 #include "ServerTestUtil.h"
 
 #include <libpq-fe.h>
-
 #include <stdexcept>
 
 namespace nemra::test::server {

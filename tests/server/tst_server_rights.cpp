@@ -1,11 +1,10 @@
 // Company rights on the server: a login reads only the fiscal rows of the companies it may
 // see (row security), through the report statements as through the tables; SET_EMPRESA
 // refuses the others; the permitted set is read once per statement.
-#include "NemraTest.h"
-#include "ServerTestUtil.h"
-
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "NemraTest.h"
+#include "ServerTestUtil.h"
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

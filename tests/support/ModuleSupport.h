@@ -2,10 +2,9 @@
 // Fixtures of the module's tests (session, host, data, forms, hostapp): a scratch database
 // reached through the engine as the host reaches it, the module's deployment settings
 // pointed at it, companies with logos.
-#include "TestDatabase.h"
-
 #include "data/ConnectSequence.h"
 
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Engine.h"
 #include "db/Query.h"

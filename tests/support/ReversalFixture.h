@@ -3,7 +3,6 @@
 // the application login after the module's connect sequence, a small master-data fixture
 // with helpers that write invoices, and the rows of an open query.
 #include "TestDatabase.h"
-
 #include "db/Database.h"
 #include "db/Query.h"
 

@@ -6,12 +6,11 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
-#include <libpq-fe.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <ctime>
+#include <libpq-fe.h>
+#include <stdexcept>
 
 namespace nemra::test {
 

@@ -8,10 +8,10 @@
 //
 // ScratchDatabase gives each test its own copy of the template database, so tests can
 // write fixtures freely and run in parallel; the copy is dropped when it goes away.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
 struct pg_conn;
 

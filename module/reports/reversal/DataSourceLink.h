@@ -2,10 +2,10 @@
 // A window's data source component (DS_...): the link through which a lookup box or a
 // report pipeline reads a query. The report window's links are read-only (AutoEdit off):
 // nothing reaches the rows through them but reading.
+#include "db/Query.h"
+
 #include <QObject>
 #include <QPointer>
-
-#include "db/Query.h"
 
 namespace estornos::reversal {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <QPointer>
-
 #include "db/Query.h"
 #include "report/DataSource.h"
+
+#include <QPointer>
 
 namespace nemra::report {
 

@@ -1,5 +1,12 @@
 #include "widgets/db/DBGrid.h"
 
+#include "db/Query.h"
+#include "ui/Dispatch.h"
+#include "widgets/db/DBGridDelegate.h"
+#include "widgets/db/DBGridFooter.h"
+#include "widgets/db/DBGridIndicator.h"
+#include "widgets/db/DBGridModel.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -8,13 +15,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-#include "db/Query.h"
-#include "ui/Dispatch.h"
-#include "widgets/db/DBGridDelegate.h"
-#include "widgets/db/DBGridFooter.h"
-#include "widgets/db/DBGridIndicator.h"
-#include "widgets/db/DBGridModel.h"
 
 namespace nemra::widgets {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "ui/Events.h"
+#include "widgets/db/DBGridColumn.h"
+
 #include <QColor>
 #include <QFrame>
 
 #include <functional>
-
-#include "ui/Events.h"
-#include "widgets/db/DBGridColumn.h"
 
 class QScrollBar;
 class QTableView;

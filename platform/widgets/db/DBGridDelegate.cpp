@@ -1,11 +1,11 @@
 #include "widgets/db/DBGridDelegate.h"
 
+#include "widgets/db/DBGrid.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include "widgets/db/DBGrid.h"
 
 namespace nemra::widgets {
 

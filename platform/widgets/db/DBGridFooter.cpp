@@ -1,12 +1,12 @@
 #include "widgets/db/DBGridFooter.h"
 
+#include "widgets/db/DBGrid.h"
+#include "widgets/db/DBGridModel.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
 #include <qdrawutil.h>
-
-#include "widgets/db/DBGrid.h"
-#include "widgets/db/DBGridModel.h"
 
 namespace nemra::widgets {
 

@@ -1,9 +1,9 @@
 #include "widgets/db/DBGridIndicator.h"
 
+#include "widgets/db/DBGridModel.h"
+
 #include <QPainter>
 #include <QPolygon>
-
-#include "widgets/db/DBGridModel.h"
 
 namespace nemra::widgets {
 

@@ -1,13 +1,13 @@
 #pragma once
+#include "db/Query.h"
+#include "widgets/db/DBGridColumn.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
-
-#include "db/Query.h"
-#include "widgets/db/DBGridColumn.h"
 
 namespace nemra::widgets {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "ui/Events.h"
+
 #include <QComboBox>
 #include <QVariant>
-
-#include "ui/Events.h"
 
 namespace nemra::db {
 class Query;

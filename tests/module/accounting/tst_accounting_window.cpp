@@ -1,17 +1,16 @@
 // The accounting-inconsistency window on a real server: what it reads when it is made
 // (the list, the company and the period of its header) and its report, printed through the
 // print dialog into a PDF that is read back.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-#include "../errors/ModalDriver.h"
-
 #include "accounting/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "errors/TF_Erro.h"
 #include "data/TDataModule_Library.h"
+#include "errors/TF_Erro.h"
 #include "host/Library.h"
 #include "session/SessionContext.h"
 #include "session/ShortDateFormat.h"
 
+#include "../errors/ModalDriver.h"
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Query.h"
 #include "report/Document.h"
 #include "report/Report.h"
@@ -24,9 +23,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>

@@ -1,11 +1,10 @@
 // The data module: deployment settings, the connect sequence of an own connection,
 // SetEmpresa and the kit localizer's start-up.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-
 #include "data/DeploymentSettings.h"
 #include "data/TDataModule_Library.h"
 
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Error.h"
 #include "i18n/Localizer.h"
 #include "ui/Application.h"

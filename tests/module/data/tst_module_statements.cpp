@@ -1,11 +1,10 @@
 // The module's exact statements (session context queries, the connect sequence, the error
 // window's lookup and its accounting blocks) run through the engine against the host's
 // server objects, as the login user; the connect sequence is the module's own routine.
-#include "Connections.h"
-#include "NemraTest.h"
-
 #include "data/ConnectSequence.h"
 
+#include "Connections.h"
+#include "NemraTest.h"
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

@@ -2,15 +2,14 @@
 // DBSync on a host's connection) against a real server: the server's translation, the
 // box's keys and clipboard, what the user sees when the translation or the box itself is
 // not available, and the accounting path with its order on failure.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-#include "ModalDriver.h"
-
 #include "accounting/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "data/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "host/Library.h"
 
+#include "ModalDriver.h"
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Error.h"
 #include "db/Query.h"
 #include "ui/Application.h"

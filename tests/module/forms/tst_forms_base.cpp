@@ -1,11 +1,10 @@
 // The base windows: Enter navigation in both report and ordinary windows, Esc, the report
 // buttons enabled by the user's right, and the guarded dispatch of the report buttons.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-
 #include "forms/TF_Print_Form.h"
 #include "forms/TF_Single_Form5.h"
 
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "ui/Application.h"
 #include "ui/ServiceDoubles.h"
 #include "widgets/SpeedButton.h"

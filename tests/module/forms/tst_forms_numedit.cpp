@@ -1,10 +1,9 @@
 // TNumEdit: typed characters (filter, sign toggle, separator placement, decimals limit),
 // reading and writing the value, the range check on leaving, the first mouse press, and
 // what the control paints while unfocused (Brazilian settings: comma as decimal point).
-#include "NemraTest.h"
-
 #include "forms/NumEdit.h"
 
+#include "NemraTest.h"
 #include "ui/ServiceDoubles.h"
 
 #include <QClipboard>

@@ -2,18 +2,17 @@
 // navigation buttons and keys, the zoom list, printing, the menu's keys, and the modal run
 // with its release through runPreview(); a long report open at its first page while the
 // rest is laid out (the last page, errors, closing, printing on the way).
-#include "NemraTest.h"
-
 #include "forms/NumEdit.h"
 #include "forms/TF_Preview.h"
 
+#include "NemraTest.h"
 #include "report/Band.h"
 #include "report/Document.h"
-#include "report/SystemVariable.h"
-#include "report/TextElement.h"
 #include "report/MemoryDataSource.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
+#include "report/SystemVariable.h"
+#include "report/TextElement.h"
 #include "ui/ServiceDoubles.h"
 #include "widgets/SpeedButton.h"
 

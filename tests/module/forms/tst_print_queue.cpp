@@ -1,10 +1,9 @@
 // Printing for real: the preview window's print button, the print dialog answered with the
 // PDF virtual printer of the private print server that ./run starts (CUPS_SERVER), and the
 // PDF that the queue made of the job, read back with poppler-utils.
-#include "NemraTest.h"
-
 #include "forms/TF_Preview.h"
 
+#include "NemraTest.h"
 #include "report/Band.h"
 #include "report/Document.h"
 #include "report/Label.h"

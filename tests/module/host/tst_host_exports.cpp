@@ -1,11 +1,10 @@
 // The built libestornos.so, loaded with dlopen and called through its exports as a host
 // does: start-up at load, DBSync, the report entry point (modal flag in the low byte),
 // LibExit and the unload.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-
 #include "host/EstornosExports.h"
 
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Connection.h"
 #include "ui/Application.h"
 #include "ui/ServiceDoubles.h"
@@ -18,7 +17,6 @@
 #include <QWidget>
 
 #include <dlfcn.h>
-
 #include <stdexcept>
 
 using namespace nemra::test;

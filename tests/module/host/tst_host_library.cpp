@@ -1,19 +1,18 @@
 // The library's life driven in-process: start-up, DBSync, the report entry point with its
 // clock check, LibExit and unload, against a real server.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-
-#include "host/Library.h"
-#include "session/SessionContext.h"
-#include "session/ShortDateFormat.h"
 #include "data/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
+#include "host/Library.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 #include "reports/reversal/TF_REstornoConsumoProprio.h"
+#include "session/SessionContext.h"
+#include "session/ShortDateFormat.h"
 
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "i18n/LangDispatcher.h"
@@ -22,7 +21,6 @@
 #include "widgets/SpeedButton.h"
 
 #include <QPlainTextEdit>
-
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>

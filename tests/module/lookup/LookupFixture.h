@@ -5,7 +5,6 @@
 // modal run.
 #include "NemraTest.h"
 #include "TestDatabase.h"
-
 #include "db/Database.h"
 #include "db/Field.h"
 #include "db/Query.h"

@@ -1,12 +1,11 @@
 // What the users of the search windows see before they type: each window's caption and size
 // once shown, its buttons, case and match buttons, operator list and menus with their keys.
-#include "LookupFixture.h"
-
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 
+#include "LookupFixture.h"
 #include "widgets/MenuItem.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/SpeedButton.h"

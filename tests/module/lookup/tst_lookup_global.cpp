@@ -2,17 +2,16 @@
 // and GetResults, and the sort by a title (OrdenaGridPorColuna): ascending, descending,
 // ascending, the WHERE part and parameter values kept, "Erro no filtro!" with the statement
 // restored, a grid without a query left alone, the hourglass back on every way out.
-#include "LookupFixture.h"
-
 #include "lookup/TF_PesquisaGlobal.h"
 
+#include "LookupFixture.h"
 #include "ui/CursorService.h"
 #include "ui/SilentAbort.h"
 #include "widgets/MenuItem.h"
 #include "widgets/SpeedButton.h"
-#include "widgets/db/DBGridModel.h"
 #include "widgets/db/DBGrid.h"
 #include "widgets/db/DBGridColumn.h"
+#include "widgets/db/DBGridModel.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

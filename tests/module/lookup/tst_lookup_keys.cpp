@@ -2,13 +2,12 @@
 // focused control): Enter, Esc and F3 in each kind of control of each window. A key works where
 // a menu that holds it is attached on the way from the focused control up to the window; the
 // nearest menu wins.
-#include "LookupFixture.h"
-
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 
+#include "LookupFixture.h"
 #include "widgets/db/DBGrid.h"
 
 #include <QLineEdit>

@@ -2,17 +2,16 @@
 // multiple choice, the marking buttons, the state filter with its message and red rows, the
 // one-row choice at the first search, the columns, and errors inside Open reported to the user
 // with no half-filled result.
-#include "LookupFixture.h"
-
 #include "lookup/LookupSql.h"
 #include "lookup/TF_PesquisaGlobal5Report.h"
 
+#include "LookupFixture.h"
 #include "ui/CursorService.h"
 #include "widgets/MenuItem.h"
 #include "widgets/SpeedButton.h"
-#include "widgets/db/DBGridModel.h"
 #include "widgets/db/DBGrid.h"
 #include "widgets/db/DBGridColumn.h"
+#include "widgets/db/DBGridModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,19 +2,18 @@
 // cluster: typed words that must never change the statement, with the rows each must find; the
 // WHERE and ORDER BY lines between the markers; the column list; the one-row choice; ROWID;
 // the hourglass.
-#include "LookupFixture.h"
-
 #include "lookup/LookupSql.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 
+#include "LookupFixture.h"
 #include "db/Error.h"
 #include "ui/CursorService.h"
 #include "widgets/MenuItem.h"
 #include "widgets/SpeedButton.h"
-#include "widgets/db/DBGridModel.h"
 #include "widgets/db/DBGrid.h"
 #include "widgets/db/DBGridColumn.h"
+#include "widgets/db/DBGridModel.h"
 
 #include <QComboBox>
 #include <QHeaderView>

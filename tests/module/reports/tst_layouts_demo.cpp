@@ -4,13 +4,12 @@
 //
 // The PDFs are written to a temporary folder, or to NEMRA_LAYOUTS_PDF_DIR when it is set
 // (to look at them).
-#include "LayoutTestSupport.h"
-#include "NemraTest.h"
-#include "ReversalFixture.h"
-
 #include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "LayoutTestSupport.h"
+#include "NemraTest.h"
+#include "ReversalFixture.h"
 #include "report/Image.h"
 #include "report/Label.h"
 #include "report/db/QueryDataSource.h"

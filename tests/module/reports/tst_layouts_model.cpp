@@ -3,11 +3,10 @@
 // fixtures: Brazilian figures on any machine, header and footer texts, the logo box,
 // once-per-invoice fields, type sums per month, the product columns of the billing types,
 // and captions and fields that never run into each other.
-#include "LayoutTestSupport.h"
-#include "NemraTest.h"
-
 #include "reports/reversal/ReversalLayouts.h"
 
+#include "LayoutTestSupport.h"
+#include "NemraTest.h"
 #include "report/Band.h"
 #include "report/DBCalc.h"
 #include "report/DBText.h"

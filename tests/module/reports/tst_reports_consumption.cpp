@@ -2,11 +2,10 @@
 // report-run object, on small fixtures: the month calendar and its keys, the month window
 // (documents with a time of day on a month's last day included), the document filters, the
 // company set, the factor and the analytic rows against the synthetic month.
-#include "NemraTest.h"
-#include "ReversalFixture.h"
-
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "NemraTest.h"
+#include "ReversalFixture.h"
 #include "db/Query.h"
 
 using namespace nemra::test;

@@ -3,11 +3,10 @@
 // the factor from the averages, the rules per company, excluded materials, the zero rows
 // of the chosen company, the invoice rows of kinds 2 and 3 and the analytic month figures
 // against the synthetic ones.
-#include "NemraTest.h"
-#include "ReversalFixture.h"
-
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "NemraTest.h"
+#include "ReversalFixture.h"
 #include "db/Query.h"
 
 #include <cmath>

@@ -1,11 +1,10 @@
 // The report-run object (choice of statement, components, binding, reruns, errors) and the
 // four statements over the whole demo year, checked against sums worked out independently
 // in plain PostgreSQL and against each other.
-#include "NemraTest.h"
-#include "ReversalFixture.h"
-
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "NemraTest.h"
+#include "ReversalFixture.h"
 #include "db/Error.h"
 #include "db/Query.h"
 

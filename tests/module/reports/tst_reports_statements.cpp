@@ -2,11 +2,10 @@
 // four statements must be (one WITH chain, every block in place, one PostgreSQL statement
 // after translation, nothing only PostgreSQL understands). What the statements return is
 // tested on the server by tst_reports_consumption, tst_reports_credit and tst_reports_run.
-#include "NemraTest.h"
-
 #include "reports/reversal/ReversalReportRun.h"
 #include "reports/reversal/ReversalStatements.h"
 
+#include "NemraTest.h"
 #include "db/OracleTranslator.h"
 
 #include <QRegularExpression>

@@ -3,12 +3,6 @@
 // against a second click, the refused year), the header it fills (logo once per window) and
 // the product columns of the billing groups. Printing goes through the print-dialog double,
 // which chooses a PDF file; the file is read back with pdftotext.
-#include "LayoutTestSupport.h"
-#include "ModuleSupport.h"
-#include "NemraTest.h"
-#include "ReversalFixture.h"
-#include "Windows.h"
-
 #include "forms/TF_Preview.h"
 #include "reports/reversal/DataSourceLink.h"
 #include "reports/reversal/ReversalHeader.h"
@@ -16,6 +10,11 @@
 #include "reports/reversal/TF_REstornoConsumoProprio.h"
 #include "session/SessionContext.h"
 
+#include "LayoutTestSupport.h"
+#include "ModuleSupport.h"
+#include "NemraTest.h"
+#include "ReversalFixture.h"
+#include "Windows.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "report/Image.h"

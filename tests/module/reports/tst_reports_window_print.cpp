@@ -3,15 +3,14 @@
 // choosing the PDF virtual printer of the print server that ./run starts) to the queue;
 // the PDF the queue made of the job is read back with poppler-utils: paper, page count,
 // header texts, figures, and every page as the report's own PDF has it.
+#include "reports/reversal/TF_REstornoConsumoProprio.h"
+#include "session/SessionContext.h"
+
 #include "LayoutTestSupport.h"
 #include "ModuleSupport.h"
 #include "NemraTest.h"
 #include "ReversalFixture.h"
 #include "Windows.h"
-
-#include "reports/reversal/TF_REstornoConsumoProprio.h"
-#include "session/SessionContext.h"
-
 #include "report/Document.h"
 #include "report/Report.h"
 #include "ui/Application.h"

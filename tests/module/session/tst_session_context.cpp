@@ -1,11 +1,10 @@
 // Session context routines against a real server: each one statement on Data_Base.
-#include "NemraTest.h"
-#include "ModuleSupport.h"
-
 #include "data/DeploymentSettings.h"
-#include "session/SessionContext.h"
 #include "data/TDataModule_Library.h"
+#include "session/SessionContext.h"
 
+#include "ModuleSupport.h"
+#include "NemraTest.h"
 #include "db/Error.h"
 
 #include <cmath>

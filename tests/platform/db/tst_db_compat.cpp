@@ -3,7 +3,6 @@
 // the report statements, index use, and reloading the script.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

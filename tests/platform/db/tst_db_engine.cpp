@@ -3,7 +3,6 @@
 // connection, and the parameter list and its mapping to libpq.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Connection.h"
 #include "db/ConnectionParameters.h"
 #include "db/Database.h"

@@ -4,7 +4,6 @@
 // lost connection) and the connection afterwards.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Error.h"
@@ -13,9 +12,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include <libpq-fe.h>
-
 #include <functional>
+#include <libpq-fe.h>
 #include <map>
 #include <memory>
 

@@ -1,11 +1,8 @@
 // Query against the live cluster: fields and their types, the cursor, typed parameters
 // bound once for every occurrence, cached edits, SQL line edits, errors, transaction blocks
 // and a lost connection.
-#include <cmath>
-#include <limits>
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Engine.h"
@@ -14,6 +11,8 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace nemra::db;

@@ -4,7 +4,6 @@
 // cheap check (Connection::probe) that sees a session the server ended, without a statement.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Engine.h"

@@ -7,7 +7,6 @@
 // backslashes; an empty word compared with "=" or "<>" finds nothing, as Oracle reads ''.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

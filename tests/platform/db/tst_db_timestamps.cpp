@@ -5,7 +5,6 @@
 // Runs in America/Sao_Paulo (set by CMake), which had daylight saving until 2019.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Engine.h"

@@ -1,7 +1,6 @@
 // The Oracle-dialect translation, without a server: each construct, and text that looks
 // like a construct inside literals, quoted names and comments, which must stay as it is.
 #include "NemraTest.h"
-
 #include "db/OracleTranslator.h"
 #include "db/SqlTokenizer.h"
 #include "db/TranslationCache.h"

@@ -1,13 +1,13 @@
 // The language dispatcher and the kit localizer with its translation file.
-#include <QDir>
-#include <QFile>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-
 #include "NemraTest.h"
 #include "i18n/LangDispatcher.h"
 #include "i18n/Localizer.h"
 #include "i18n/LocalizerError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace nemra::i18n;
 

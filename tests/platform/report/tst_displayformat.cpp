@@ -1,9 +1,9 @@
 // Number and date masks as the layouts use them, with Brazilian regional settings.
-#include <QLocale>
-#include <QTest>
-
 #include "NemraTest.h"
 #include "report/DisplayFormat.h"
+
+#include <QLocale>
+#include <QTest>
 
 using nemra::report::DisplayFormat;
 

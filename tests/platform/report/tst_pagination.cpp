@@ -1,7 +1,5 @@
 // Pagination: group breaks and sums, keep-together, reprinted headers, repeated values,
 // stretching bands, page numbers, before-print events, and how the data source is read.
-#include <QTest>
-
 #include "NemraTest.h"
 #include "report/Band.h"
 #include "report/DBCalc.h"
@@ -15,6 +13,8 @@
 #include "report/ReportError.h"
 #include "report/SystemVariable.h"
 #include "report/TextMetrics.h"
+
+#include <QTest>
 
 using namespace nemra::report;
 

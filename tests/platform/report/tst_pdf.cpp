@@ -1,13 +1,5 @@
 // PDF and printer output, read back with poppler-utils: page count, page size, text,
 // embedded fonts; the printer device with a print dialog that answers without a window.
-#include <QFileInfo>
-#include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include "AnalyticLayout.h"
 #include "NemraTest.h"
 #include "report/Band.h"
@@ -18,6 +10,14 @@
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/SystemVariable.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace nemra::report;
 

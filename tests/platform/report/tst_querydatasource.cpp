@@ -2,10 +2,6 @@
 // report, nulls print blank, and a query closed at the end of a run is opened again; a
 // forward-only query prints the same, run after run; ids beyond a double's digits print
 // exactly and break groups.
-#include <QTest>
-
-#include <memory>
-
 #include "Connections.h"
 #include "NemraTest.h"
 #include "TestDatabase.h"
@@ -19,6 +15,10 @@
 #include "report/Group.h"
 #include "report/Report.h"
 #include "report/db/QueryDataSource.h"
+
+#include <QTest>
+
+#include <memory>
 
 using namespace nemra::report;
 using nemra::test::ScratchDatabase;

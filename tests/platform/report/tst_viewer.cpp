@@ -2,13 +2,6 @@
 // the attached report, printing from the viewer, and what it paints; a long report shown
 // from its first page while the rest is laid out (waiting for pages, errors on the way,
 // stopping, printing).
-#include <QGuiApplication>
-#include <QPrinter>
-#include <QScrollBar>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include "NemraTest.h"
 #include "report/Band.h"
 #include "report/Document.h"
@@ -18,6 +11,13 @@
 #include "report/Report.h"
 #include "report/Shape.h"
 #include "report/SystemVariable.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <optional>
 #include <stdexcept>

@@ -1,15 +1,15 @@
 // The application object inside a process that has no QApplication yet (a host without
 // Qt) and inside one that has (a Qt host): it creates or reuses, and only destroys what
 // it created. This executable starts without a QApplication on purpose.
-#include <memory>
-#include <stdexcept>
+#include "NemraTest.h"
+#include "ui/Application.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 
-#include "NemraTest.h"
-#include "ui/Application.h"
+#include <memory>
+#include <stdexcept>
 
 using nemra::ui::Application;
 

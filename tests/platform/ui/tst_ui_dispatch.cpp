@@ -1,16 +1,16 @@
 // Event dispatch and the exception hook: what reaches the hook, what the user sees when
 // there is no hook or the hook itself fails, and that nothing ever escapes to Qt.
-#include <memory>
-#include <stdexcept>
-
-#include <QPointer>
-#include <QTimer>
-
 #include "NemraTest.h"
 #include "ui/Application.h"
 #include "ui/Dispatch.h"
 #include "ui/ServiceDoubles.h"
 #include "ui/SilentAbort.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
 
 using namespace nemra::ui;
 

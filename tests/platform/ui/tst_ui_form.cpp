@@ -1,7 +1,11 @@
 // The base form: modal runs and their results, OnClose, deferred release, key preview,
 // Esc/Enter handling, focus moves; and the application's form creation and ownership.
-#include <memory>
-#include <stdexcept>
+#include "NemraTest.h"
+#include "Windows.h"
+#include "ui/Application.h"
+#include "ui/Dispatch.h"
+#include "ui/Form.h"
+#include "ui/ServiceDoubles.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -10,12 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "NemraTest.h"
-#include "Windows.h"
-#include "ui/Application.h"
-#include "ui/Dispatch.h"
-#include "ui/Form.h"
-#include "ui/ServiceDoubles.h"
+#include <memory>
+#include <stdexcept>
 
 using namespace nemra::ui;
 using nemra::test::showActive;

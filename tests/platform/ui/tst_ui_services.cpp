@@ -1,27 +1,27 @@
 // The desktop services: the doubles record and answer as the windows' tests need, the
 // installer puts the real services back, and the real message box answers with the
 // button the user pressed.
-#include <memory>
-#include <stdexcept>
-
-#include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QDir>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include "ui/QtPrintDialogService.h"
-#include <QPushButton>
-#include <QTimer>
-
 #include "NemraTest.h"
 #include "ui/CursorService.h"
 #include "ui/QtClipboardService.h"
 #include "ui/QtCursorService.h"
 #include "ui/QtMessageService.h"
+#include "ui/QtPrintDialogService.h"
 #include "ui/ServiceDoubles.h"
 #include "ui/Services.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
 
 using namespace nemra::ui;
 

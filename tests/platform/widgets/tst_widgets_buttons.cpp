@@ -1,13 +1,5 @@
 // Speed buttons and popup menus: handlers run through dispatch, can be read and rebound
 // at run time, and menu shortcuts work where the menu is attached.
-#include <memory>
-#include <stdexcept>
-
-#include <QEventLoop>
-#include <QLineEdit>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "NemraTest.h"
 #include "Windows.h"
 #include "ui/Application.h"
@@ -17,6 +9,14 @@
 #include "widgets/MenuItem.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/SpeedButton.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
 
 using namespace nemra;
 using namespace nemra::widgets;

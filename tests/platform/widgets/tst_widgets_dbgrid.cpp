@@ -3,7 +3,6 @@
 // followed both ways, title clicks, the colour hook and the footer summaries.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Query.h"

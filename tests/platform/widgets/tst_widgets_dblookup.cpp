@@ -2,7 +2,6 @@
 // keys, a key kept across reopening, and the change event that only a user's pick raises.
 #include "Connections.h"
 #include "NemraTest.h"
-
 #include "db/Database.h"
 #include "db/Query.h"
 #include "ui/Application.h"

@@ -1,13 +1,13 @@
 // Spin edit (any text, non-numbers read as the minimum) and radio group.
-#include <QGridLayout>
-#include <QLineEdit>
-#include <QRadioButton>
-
 #include "NemraTest.h"
 #include "Windows.h"
 #include "ui/ServiceDoubles.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/SpinEdit.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QRadioButton>
 
 using namespace nemra;
 using namespace nemra::widgets;
