@@ -73,8 +73,10 @@ void TestReportsExport::initTestCase()
         "SELECT entrada(3, 10, '2024-05-12 10:00', 1, 2, 5000, 4000, 800);"
         "SELECT saida(4, 10, '2024-05-13 11:00', 3, 2, 600, 550, 100);"
         "UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Bolo \"caseiro\", 300 g' WHERE id_nota_fiscal = 1");
-    // The login may see the fixture's company (it holds the right "print" on the report from
-    // the server scripts).
+    // The login may see the fixture's company, and only it: not every company (row 0), as
+    // the server scripts grant it. It holds the right "print" on the report from the scripts.
+    m_db->admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
+                       {TestSettings::get().appUser});
     m_db->admin().exec(
         QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 10)")
             .arg(TestSettings::get().appUser));

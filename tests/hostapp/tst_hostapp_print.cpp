@@ -78,6 +78,9 @@ void TestHostPrint::initTestCase()
     m_db = std::make_unique<ScratchDatabase>();
     m_db->admin().exec(QString::fromUtf8(reversalFixtureSql()));
     const TestSettings &s = TestSettings::get();
+    // 10, 11 and 12, not every company (row 0, as the server scripts grant it).
+    m_db->admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
+                       {s.appUser});
     m_db->admin().rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
                                       "VALUES ($1, 10), ($1, 11), ($1, 12)"),
                        {s.appUser});

@@ -127,7 +127,10 @@ void TestReportWindow::initTestCase()
     QVERIFY(m_dir.isValid());
     m_fx = std::make_unique<ReversalFixture>();
     const TestSettings &s = TestSettings::get();
-    // The user sees 10, 11 and 12; 13 is someone else's.
+    // The user sees 10, 11 and 12 (not every company, row 0, as the server scripts grant
+    // it); 13 is someone else's.
+    m_fx->db().admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
+                            {s.appUser});
     m_fx->db().admin().rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
                                            "VALUES ($1, 10), ($1, 11), ($1, 12)"),
                             {s.appUser});
