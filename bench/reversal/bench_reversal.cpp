@@ -19,7 +19,8 @@
 // fetch (and the scan); every statement's month against its year. The aims: synthetic at
 // most 2.5 times the scan, analytic at most 2 times the fetch, a month at least 6 times
 // faster than the year.
-// Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases.
+// Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases;
+// NEMRA_BENCH_NO_ROW_SECURITY=1 runs with row security off, to measure what it costs.
 #include "data/ConnectSequence.h"
 #include "reports/reversal/ReversalReportRun.h"
 
@@ -171,14 +172,25 @@ void benchSize(int items)
     admin.rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1"), {s.appUser});
     admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ($1, $2), ($1, $3)"),
                {s.appUser, QString::number(kEmpresa), QString::number(kEmpresa + 1)});
+    // NEMRA_BENCH_NO_ROW_SECURITY=1: the same run with row security switched off on every
+    // table that has it, to tell what the company rights cost the statements.
+    const bool noRowSecurity = qEnvironmentVariableIntValue("NEMRA_BENCH_NO_ROW_SECURITY") == 1;
+    if (noRowSecurity)
+        admin.exec(QStringLiteral(
+            "DO $$ DECLARE t record; BEGIN"
+            " FOR t IN SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+            "           WHERE c.relrowsecurity LOOP"
+            "  EXECUTE format('ALTER TABLE %I.%I DISABLE ROW LEVEL SECURITY', t.nspname, t.relname);"
+            " END LOOP; END $$"));
     const double loadMs = load.nsecsElapsed() / 1e6;
     const QString jit = admin.scalar(QStringLiteral("SHOW jit")).toString();
 
     std::printf("\n%d items of each kind (%d per month): %s output items, %s input items; load and ANALYZE %.1f s\n",
                 items, perMonth, qPrintable(counts.at(1).toString()), qPrintable(counts.at(3).toString()),
                 loadMs / 1000);
-    std::printf("median of %d runs, server jit=%s; x scan and x fetch are against the baseline of the same period\n\n",
-                repeats, qPrintable(jit));
+    std::printf("median of %d runs, server jit=%s, row security %s; x scan and x fetch are against the baseline of "
+                "the same period\n\n",
+                repeats, qPrintable(jit), noRowSecurity ? "off (NEMRA_BENCH_NO_ROW_SECURITY)" : "on");
 
     {
         nemra::db::Database database;

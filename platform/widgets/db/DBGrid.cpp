@@ -87,6 +87,7 @@ DBGrid::~DBGrid()
     m_view->selectionModel()->disconnect(this);
     m_view->horizontalHeader()->disconnect(this);
     m_view->disconnect(this);
+    m_view->horizontalScrollBar()->disconnect(this);
 }
 
 db::Query *DBGrid::query() const
