@@ -18,6 +18,9 @@ BUILD=${BUILD:?BUILD must name the build tree}
 HOST=$BUILD/bin/nemra-host
 [ -x "$HOST" ] || { echo "[demo] $HOST is missing; build first" >&2; exit 1; }
 : "${NEMRA_SETTINGS:?NEMRA_SETTINGS must name the module settings}"
+# The arguments of ./run demo are nemra-host's own options (--settings, --module): they go
+# before each command word.
+HOST_OPTIONS=("$@")
 
 DEMO=$BUILD/demo
 # The demo documents are of 2024; company 1 is the current company of the demo settings.
@@ -36,7 +39,7 @@ headless() {
 shoot() {
   local shot=$1; shift
   rm -f "$shot"
-  headless --screenshot "$shot" "$@"
+  headless --screenshot "$shot" "${HOST_OPTIONS[@]}" "$@"
   [ -s "$shot" ] || { say "no screenshot was saved: $shot"; exit 1; }
   say "screenshot: $shot"
 }
@@ -44,37 +47,37 @@ shoot() {
 # The report window, then each report in the preview, as a user opens them.
 demo_report_window() {
   say "report window and the four previews"
-  headless demo-tour --output-dir "$DEMO" --year "$DEMO_YEAR" "$@"
+  headless "${HOST_OPTIONS[@]}" demo-tour --output-dir "$DEMO" --year "$DEMO_YEAR"
 }
 
 # The four reports as PDF files, made by the same layouts and header the window prints.
 demo_report_pdfs() {
   say "the four reports as PDF files"
-  local spec type detail name
-  for spec in sintetico:consumo:RB_RelatorioSintetico analitico:consumo:RB_RelatorioAnaliticos \
+  local report type detail name
+  for report in sintetico:consumo:RB_RelatorioSintetico analitico:consumo:RB_RelatorioAnaliticos \
               analitico:credito:RB_RelatorioAnaliticosEstornoCredito \
               sintetico:credito:RB_RelatorioSinteticoEstornoCredito; do
-    IFS=: read -r detail type name <<<"$spec"
-    "$HOST" print --type "$type" --detail "$detail" --company "$DEMO_COMPANY" --year "$DEMO_YEAR" \
-      --month 00 --output "$DEMO/$name.pdf" "$@"
+    IFS=: read -r detail type name <<<"$report"
+    "$HOST" "${HOST_OPTIONS[@]}" print --type "$type" --detail "$detail" --company "$DEMO_COMPANY" --year "$DEMO_YEAR" \
+      --month 00 --output "$DEMO/$name.pdf"
   done
 }
 
 # The module's error windows: the accounting refusal's list and an ordinary error.
 demo_error_windows() {
   say "the module's error windows"
-  shoot "$DEMO/inconsistencias.png" refusal --findings 5 "$@"
-  shoot "$DEMO/erro.png" refusal --error "$@"
+  shoot "$DEMO/inconsistencias.png" refusal --findings 5
+  shoot "$DEMO/erro.png" refusal --error
 }
 
 # The module's four search windows, each after a search typed as a user types it.
 demo_lookups() {
   say "the module's search windows"
-  shoot "$DEMO/pesquisa-empresas.png" lookup empresas --word nemra "$@"
-  shoot "$DEMO/pesquisa-materiais.png" lookup materiais --word farinha "$@"
-  shoot "$DEMO/pesquisa-notas.png" lookup notas --word RJ "$@"
-  shoot "$DEMO/pesquisa-ativos.png" lookup ativos "$@"
-  shoot "$DEMO/pesquisa-marcados.png" lookup marcados --word de "$@"
+  shoot "$DEMO/pesquisa-empresas.png" lookup empresas --word nemra
+  shoot "$DEMO/pesquisa-materiais.png" lookup materiais --word farinha
+  shoot "$DEMO/pesquisa-notas.png" lookup notas --word RJ
+  shoot "$DEMO/pesquisa-ativos.png" lookup ativos
+  shoot "$DEMO/pesquisa-marcados.png" lookup marcados --word de
 }
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -89,10 +92,10 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 rm -rf "$DEMO"
 mkdir -p "$DEMO"
 
-demo_report_window "$@"
-demo_report_pdfs "$@"
-demo_error_windows "$@"
-demo_lookups "$@"
+demo_report_window
+demo_report_pdfs
+demo_error_windows
+demo_lookups
 
 say "saved in $DEMO:"
 (cd "$DEMO" && ls -1) | sed 's/^/[demo]   /' >&2
