@@ -4,6 +4,7 @@
 
 #include "db/Query.h"
 #include "ui/Dispatch.h"
+#include "widgets/PopupMenu.h"
 #include "widgets/SpeedButton.h"
 #include "widgets/db/DBGrid.h"
 
@@ -186,6 +187,29 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void stackVertically(QWidget *area, std::initializer_list<QWidget *> widgets, QWidget *stretch)
+{
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *w : widgets)
+        layout->addWidget(w, w == stretch ? 1 : 0);
+}
+
+GridMenu newGridMenu(QWidget *owner, const QString &searchCaption, nemra::ui::NotifyEvent onSearch,
+                     nemra::ui::NotifyEvent onOk, nemra::ui::NotifyEvent onCancel)
+{
+    using nemra::widgets::PopupMenu;
+    GridMenu m;
+    m.menu = new PopupMenu(QStringLiteral("PopupMenu1"), owner);
+    m.search = m.menu->addItem(QStringLiteral("Pesquisar1"), searchCaption, QKeySequence(Qt::Key_F3), std::move(onSearch));
+    m.separator = m.menu->addSeparatorItem(QStringLiteral("N1"));
+    m.ok = m.menu->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return), std::move(onOk));
+    m.cancel = m.menu->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape),
+                               std::move(onCancel));
+    return m;
 }
 
 } // namespace lookup

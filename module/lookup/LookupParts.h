@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -25,6 +26,8 @@ class Query;
 }
 namespace nemra::widgets {
 class DBGrid;
+class MenuItem;
+class PopupMenu;
 class SpeedButton;
 }
 
@@ -78,6 +81,24 @@ SearchPanel newSearchPanel(QWidget *parent, const QStringList &operators);
 
 // The case mode the checked button picks (none checked: as typed).
 CaseMode caseModeOf(const QRadioButton *upper, const QRadioButton *lower);
+
+// Stacks `widgets` from top to bottom in `area`, without margins or spacing; `stretch` (one of
+// them) takes the height left over.
+void stackVertically(QWidget *area, std::initializer_list<QWidget *> widgets, QWidget *stretch);
+
+// PopupMenu1 of every search window: Pesquisar1 (F3, captioned `searchCaption`), the
+// separator N1, OK1 (Enter) and Cancela1 (Escape), each item calling its handler. The window
+// attaches it where its menu belongs.
+struct GridMenu
+{
+    nemra::widgets::PopupMenu *menu = nullptr;
+    nemra::widgets::MenuItem *search = nullptr;
+    QAction *separator = nullptr;
+    nemra::widgets::MenuItem *ok = nullptr;
+    nemra::widgets::MenuItem *cancel = nullptr;
+};
+GridMenu newGridMenu(QWidget *owner, const QString &searchCaption, nemra::ui::NotifyEvent onSearch,
+                     nemra::ui::NotifyEvent onOk, nemra::ui::NotifyEvent onCancel);
 
 // Places a window in the middle of the screen it is on.
 void centreOnScreen(QWidget *window);

@@ -92,24 +92,20 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
 
     DBGrid1 = lookup::newGrid(QStringLiteral("DBGrid1"), strip.clientArea, Query);
 
-    auto *clientLayout = new QVBoxLayout(strip.clientArea);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(0);
-    clientLayout->addWidget(Panel1);
-    clientLayout->addWidget(DBGrid1, 1);
+    lookup::stackVertically(strip.clientArea, {Panel1, DBGrid1}, DBGrid1);
     setTabOrder(Word_Search, RadioButton1);
     setTabOrder(RadioButton1, DBGrid1);
 
     // ---- menus: the grid's, and the search panel's
     using nemra::widgets::PopupMenu;
-    PopupMenu1 = new PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3),
-                                     [this](QObject *sender) { Pesquisar1Click(sender); });
-    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
-                              [this](QObject *sender) { OK1Click(sender); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape),
-                                   [this](QObject *sender) { Cancela1Click(sender); });
+    const lookup::GridMenu gridMenu = lookup::newGridMenu(
+        this, QStringLiteral("&Pesquisar"), [this](QObject *sender) { Pesquisar1Click(sender); },
+        [this](QObject *sender) { OK1Click(sender); }, [this](QObject *sender) { Cancela1Click(sender); });
+    PopupMenu1 = gridMenu.menu;
+    Pesquisar1 = gridMenu.search;
+    N1 = gridMenu.separator;
+    OK1 = gridMenu.ok;
+    Cancela1 = gridMenu.cancel;
     PopupMenu1->attachTo(DBGrid1);
     PopupMenu2 = new PopupMenu(QStringLiteral("PopupMenu2"), this);
     Pesquisar2 = PopupMenu2->addItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),

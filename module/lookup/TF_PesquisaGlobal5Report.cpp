@@ -221,23 +221,18 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     markLayout->addWidget(b_InverterSelecao);
     markLayout->addStretch(1);
 
-    auto *clientLayout = new QVBoxLayout(strip.clientArea);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(0);
-    clientLayout->addWidget(Panel1);
-    clientLayout->addWidget(cxGrid1, 1);
-    clientLayout->addWidget(pnlMultiplasSelecao);
+    lookup::stackVertically(strip.clientArea, {Panel1, cxGrid1, pnlMultiplasSelecao}, cxGrid1);
 
     // ---- menus: the window's, and the word box's
     using nemra::widgets::PopupMenu;
-    PopupMenu1 = new PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3),
-                                     [this](QObject *sender) { Pesquisar1Click(sender); });
-    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
-                              [this](QObject *sender) { OK1Click(sender); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape),
-                                   [this](QObject *sender) { Cancela1Click(sender); });
+    const lookup::GridMenu gridMenu = lookup::newGridMenu(
+        this, QStringLiteral("&Localizar"), [this](QObject *sender) { Pesquisar1Click(sender); },
+        [this](QObject *sender) { OK1Click(sender); }, [this](QObject *sender) { Cancela1Click(sender); });
+    PopupMenu1 = gridMenu.menu;
+    Pesquisar1 = gridMenu.search;
+    N1 = gridMenu.separator;
+    OK1 = gridMenu.ok;
+    Cancela1 = gridMenu.cancel;
     PopupMenu1->attachTo(this);
     PopupMenu2 = new PopupMenu(QStringLiteral("PopupMenu2"), this);
     Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
