@@ -3,6 +3,7 @@
 #include "common/CommandLine.h"
 #include "common/HostSession.h"
 #include "common/HostSettings.h"
+#include "gui/GuiCommands.h"
 #include "gui/HostMainWindow.h"
 #include "gui/ModuleLoader.h"
 
@@ -224,12 +225,7 @@ int runDemoTour(const HostOptions &options, const QStringList &arguments)
     std::optional<HostSession> session;
     ModuleLoader module;
     try {
-        settings = HostSettings::load(options.settingsFile);
-        session.emplace(settings);
-        session->open();
-        session->writeHandOver();
-        module.load(options.modulePath.isEmpty() ? ModuleLoader::defaultPath() : options.modulePath);
-        module.dbSync(session->handle());
+        startHost(options, settings, session, module);
     } catch (const std::exception &error) {
         say(QString::fromUtf8(error.what()));
         return 1;

@@ -62,6 +62,17 @@ void reportToConsole(const QString &message)
     QTextStream(stderr) << "nemra-host: " << message << Qt::endl;
 }
 
+void startHost(const HostOptions &options, HostSettings &settings, std::optional<HostSession> &session,
+               ModuleLoader &module)
+{
+    settings = HostSettings::load(options.settingsFile);
+    session.emplace(settings);
+    session->open();
+    session->writeHandOver();
+    module.load(options.modulePath.isEmpty() ? ModuleLoader::defaultPath() : options.modulePath);
+    module.dbSync(session->handle());
+}
+
 // Connection, module, main window; then the report or the command's start. With a
 // screenshot file the program saves the picture and quits.
 int runHost(const HostOptions &options, const HostRun &run)
@@ -78,12 +89,7 @@ int runHost(const HostOptions &options, const HostRun &run)
     std::optional<HostSession> session;
     ModuleLoader module;
     try {
-        settings = HostSettings::load(options.settingsFile);
-        session.emplace(settings);
-        session->open();
-        session->writeHandOver();
-        module.load(options.modulePath.isEmpty() ? ModuleLoader::defaultPath() : options.modulePath);
-        module.dbSync(session->handle());
+        startHost(options, settings, session, module);
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }

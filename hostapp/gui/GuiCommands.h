@@ -40,6 +40,12 @@ struct HostRun
     bool screenshotByCommand = false;
 };
 
+// The start every window-path command shares: the settings, the host's connection with its
+// connect sequence and hand-over rows, the module loaded and handed the connection (DBSync).
+// Throws std::exception; what was made before the failure stays in the arguments.
+void startHost(const HostOptions &options, HostSettings &settings, std::optional<HostSession> &session,
+               ModuleLoader &module);
+
 // Connection, hand-over, module, DBSync, the main window (with its menus), then `run`'s
 // start; the program's exit status.
 int runHost(const HostOptions &options, const HostRun &run);

@@ -25,41 +25,26 @@ TF_Erro *F_Erro = nullptr;
 
 namespace {
 
-const QString kTranslation = QStringLiteral("select nemra.pkg_erro.mensagem_erro(:1) mensagem from dual");
-const QString kRecord = QStringLiteral("BEGIN") + QStringLiteral("  NEMRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
-                        QStringLiteral("END;");
-const QString kClear = QStringLiteral("BEGIN") + QStringLiteral("  NEMRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
-                       QStringLiteral("  DELETE NEMRA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;");
+using nemra::ui::isSilentAbort;
+using nemra::ui::messageOf;
+
+// Plain text, nothing built when the library loads.
+constexpr QStringView kTranslation = u"select nemra.pkg_erro.mensagem_erro(:1) mensagem from dual";
+constexpr QStringView kRecord = u"BEGIN"
+                                u"  NEMRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"
+                                u"END;";
+constexpr QStringView kClear = u"BEGIN"
+                               u"  NEMRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                               u"  DELETE NEMRA_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+                               u"END;";
 
 // One statement on the shared connection, its query released afterwards.
-void runOnDataBase(const QString &statement)
+void runOnDataBase(QStringView statement)
 {
     nemra::db::Query query;
     query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql({statement});
+    query.setSql({statement.toString()});
     query.execSql();
-}
-
-QString messageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
-    }
-}
-
-bool isSilentAbort(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const nemra::ui::SilentAbort &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace
@@ -175,7 +160,7 @@ void TF_Erro::showTranslated(const QString &message)
         // Owned by the window while it lives; released here whatever happens.
         std::unique_ptr<nemra::db::Query> query(new nemra::db::Query(this));
         query->setDatabaseName(QStringLiteral("Data_Base"));
-        query->setSql({kTranslation});
+        query->setSql({kTranslation.toString()});
         query->paramByName(QStringLiteral("1")).setAsString(message);
         query->open();
         text = query->fieldByName(QStringLiteral("mensagem"))->asString();

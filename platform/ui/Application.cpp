@@ -18,33 +18,6 @@ Application *Application::s_instance = nullptr;
 
 namespace {
 
-// What an error says, for the default box.
-QString messageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
-    }
-}
-
-bool isSilentAbort(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SilentAbort &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
-namespace {
-
 std::atomic<bool> s_processExiting{false};
 
 void noteProcessExit()

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 #include <exception>
 
 namespace nemra::ui {
@@ -14,5 +16,10 @@ public:
 // Throws SilentAbort. Call it qualified (nemra::ui::abort()): a plain abort() names the C
 // library function.
 [[noreturn]] void abort();
+
+// What the error handlers ask of a caught error: whether it is a SilentAbort, and what it
+// says (what() of a std::exception, else "Erro desconhecido.").
+bool isSilentAbort(const std::exception_ptr &error);
+QString messageOf(const std::exception_ptr &error);
 
 } // namespace nemra::ui
