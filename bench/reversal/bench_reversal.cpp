@@ -79,7 +79,7 @@ Timing timeIt(int repeats, const std::function<int()> &run)
 }
 
 // The same-CGC company set of the statements, for the baselines.
-const char kCompanySet[] = "V.CODIGO_EMPRESA IN (SELECT T.CODIGO_EMPRESA FROM NEMRA_FIS.EMPRESA T\n"
+const char kCompanySet[] = "V.CODIGO_EMPRESA IN (SELECT /*+ PRECOMPUTE_SUBQUERY */ T.CODIGO_EMPRESA FROM NEMRA_FIS.EMPRESA T\n"
                            " WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC) FROM NEMRA_FIS.EMPRESA E"
                            " WHERE E.CODIGO_EMPRESA = :EMPRESA))";
 

@@ -3,6 +3,7 @@
 #include "SqlTokenizer.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 
@@ -110,6 +111,7 @@ public:
         likeEscapes();
         subqueryAliases();
         connectByLevel();
+        precomputedSubqueries();
         QString s;
         for (int i = 0; i < t.size(); ++i)
             s += pre.at(i) + out.at(i) + post.at(i);
@@ -547,6 +549,42 @@ private:
         fenced.insert(open);
         const int close = match.at(open);
         pre[close] = QStringLiteral(" OFFSET 0") + pre[close];
+    }
+
+    // x IN (SELECT /*+ PRECOMPUTE_SUBQUERY */ ...): the hint asks Oracle to run the
+    // (uncorrelated) subquery once and compare x with its rows as with a list of values.
+    // PostgreSQL gets that comparison as x = ANY (ARRAY(SELECT ...)): the subquery becomes a
+    // value worked out once per statement, before any row it filters is read, instead of a
+    // join the planner may order badly (it knows nothing of how many rows the subquery
+    // gives). NULLs compare the same way in both forms. NOT IN, and a hint anywhere else,
+    // leave the text as it is.
+    void precomputedSubqueries()
+    {
+        for (int i = 0; i < t.size(); ++i) {
+            if (t.at(i).kind != SqlToken::Comment || !isPrecomputeHint(t.at(i).text))
+                continue;
+            const int select = prevSig(i);
+            if (!sigIsWord(select, "SELECT"))
+                continue;
+            const int open = prevSig(select);
+            if (!sigIsPunct(open, '(') || match.at(open) < 0)
+                continue;
+            const int in = prevSig(open);
+            if (!sigIsWord(in, "IN") || sigIsWord(prevSig(in), "NOT"))
+                continue;
+            out[in] = QStringLiteral("= ANY");
+            post[open] += QStringLiteral("ARRAY(");
+            pre[match.at(open)] = QStringLiteral(")") + pre[match.at(open)];
+        }
+    }
+
+    static bool isPrecomputeHint(const QString &comment)
+    {
+        if (!comment.startsWith(QLatin1String("/*+")))
+            return false;
+        static const QRegularExpression word(QStringLiteral("\\bPRECOMPUTE_SUBQUERY\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return word.match(comment).hasMatch();
     }
 
     const Tokens &t;

@@ -98,8 +98,11 @@ constexpr QStringView kPeriodStart =
 constexpr QStringView kPeriodEnd =
     u"ADD_MONTHS(DATE '1900-01-01', (:ANO - 1900) * 12 + DECODE(NVL(:MES,0),0,12,TO_NUMBER(:MES)))";
 
-// The companies reported together with the chosen one: those under its (trimmed) CGC.
-constexpr QStringView kCompanySet = uR"SQL(SELECT T.CODIGO_EMPRESA
+// The companies reported together with the chosen one: those under its (trimmed) CGC. The
+// hint has the few codes worked out once, before the items are read, and the items compared
+// with them as with a list; joined instead, the items' plan hangs on a guess of how many
+// companies share a CGC.
+constexpr QStringView kCompanySet = uR"SQL(SELECT /*+ PRECOMPUTE_SUBQUERY */ T.CODIGO_EMPRESA
   FROM NEMRA_FIS.EMPRESA T
  WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC)
                         FROM NEMRA_FIS.EMPRESA E
@@ -220,16 +223,15 @@ constexpr QStringView kConsumptionFigures = uR"SQL(SELECT S.DATA_MES, S.MES, S.M
 
 // "ICMS - INSUMOS Escriturado": input items by entry date whose entry category a
 // booked-credit rule of their company covers, of a known material, with an ICMS base.
-// EXC: the materials the rule excludes (once each however often listed); such an item is
-// worth 0 (BOOKED_CREDIT_VALUE).
+// EXC: the rule's exclusion of the item's material (at most one: rule and material are the
+// exclusions' key); such an item is worth 0 (BOOKED_CREDIT_VALUE).
 constexpr QStringView kBookedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRADA_ICMS NEI
   JOIN NEMRA_FIS.ESTORNO_BENEF_ESCRITURADA EBE
     ON EBE.SEQUENCIAL_CATEGORIA_ENTRADA = NEI.SEQUENCIAL_CATEGORIA_ENTRADA
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
     ON PL.ID_PARAMETRO_LIVRO = EBE.ID_PARAMETRO_LIVRO AND PL.CODIGO_EMPRESA = NEI.CODIGO_EMPRESA
   JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL
-  LEFT JOIN (SELECT DISTINCT X.ID_ESTORNO_BENEF_ESCRITURADA, X.CODIGO_MATERIAL
-               FROM NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA X) EXC
+  LEFT JOIN NEMRA_FIS.ESTORNO_MATERIAL_ESCRITURADA EXC
     ON EXC.ID_ESTORNO_BENEF_ESCRITURADA = EBE.ID_ESTORNO_BENEF_ESCRITURADA
    AND EXC.CODIGO_MATERIAL = NEI.CODIGO_MATERIAL
  WHERE NEI.CODIGO_EMPRESA IN ({COMPANY_SET})
@@ -241,16 +243,15 @@ constexpr QStringView kBookedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_ENTRA
 constexpr QStringView kBookedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NEI.VALOR_ICMS ELSE 0 END";
 
 // "ICMS - INSUMOS Devolução": output items by exit date whose order category a return rule
-// of their company covers, of a known material, with an ICMS base; an excluded material is
-// worth 0 (RETURNED_CREDIT_VALUE).
+// of their company covers, of a known material, with an ICMS base; an excluded material (EXC,
+// at most one per rule and material, as above) is worth 0 (RETURNED_CREDIT_VALUE).
 constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   JOIN NEMRA_FIS.ESTORNO_BENEF_DEVOLUCAO EBD
     ON EBD.SEQUENCIAL_CATEGORIA_PEDIDO = NSI.SEQUENCIAL_CATEGORIA_PEDIDO
   JOIN NEMRA_FIS.PARAMETRO_LIVROS PL
     ON PL.ID_PARAMETRO_LIVRO = EBD.ID_PARAMETRO_LIVRO AND PL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA
   JOIN NEMRA_MAT.MATERIAL MAT ON MAT.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
-  LEFT JOIN (SELECT DISTINCT X.ID_ESTORNO_BENEF_DEVOLUCAO, X.CODIGO_MATERIAL
-               FROM NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO X) EXC
+  LEFT JOIN NEMRA_FIS.ESTORNO_MATERIAL_DEVOLUCAO EXC
     ON EXC.ID_ESTORNO_BENEF_DEVOLUCAO = EBD.ID_ESTORNO_BENEF_DEVOLUCAO
    AND EXC.CODIGO_MATERIAL = NSI.CODIGO_MATERIAL
  WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
@@ -265,24 +266,28 @@ constexpr QStringView kReturnedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS 
 // Retorno" (3): output items by issue date with an ICMS rule item, valued at VALOR_CONTABIL.
 // Both read the same items, so one pass serves both: KIND gives an item a row of kind 2
 // when it has a presumed credit (every rule item is listed once for it), and a row of kind
-// 3 for each rule without return of the item's company that covers its rule item.
+// 3 for each rule without return that covers its rule item and whose book parameter set
+// (KPL) is of the item's company. KIND's branches read one table each, so that the server
+// merges them into the items' join (with the parameter set joined there too) and reads the
+// items in parallel; a branch with a join of its own would be planned apart, and under row
+// security that keeps the whole join in one process.
 constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   {ICMS_RULE_ITEM}
   JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
-               NULL CODIGO_EMPRESA
+               NULL ID_PARAMETRO_LIVRO
           FROM NEMRA_VEN.ITEM_GRUPO_ICMS RI
          UNION ALL
         SELECT ESR.SEQUENCIAL_ITEM_GRUPO_ICMS, 3 ORDER_TIPO, 'FATURAMENTO - Saídas sem Retorno' TIPO,
-               PL.CODIGO_EMPRESA
-          FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR
-          JOIN NEMRA_FIS.PARAMETRO_LIVROS PL ON PL.ID_PARAMETRO_LIVRO = ESR.ID_PARAMETRO_LIVRO) KIND
+               ESR.ID_PARAMETRO_LIVRO
+          FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR) KIND
     ON KIND.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
-   AND (KIND.ORDER_TIPO = 2 AND NSI.VALOR_CREDITO_PRESUMIDO > 0
-        OR KIND.ORDER_TIPO = 3 AND KIND.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA)
+  LEFT JOIN NEMRA_FIS.PARAMETRO_LIVROS KPL ON KPL.ID_PARAMETRO_LIVRO = KIND.ID_PARAMETRO_LIVRO
  WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
    AND NSI.DATA_EMISSAO >= {PERIOD_START}
    AND NSI.DATA_EMISSAO < {PERIOD_END}
-   AND NSI.SITUACAO_NFE NOT IN ('C', 'G'))SQL";
+   AND NSI.SITUACAO_NFE NOT IN ('C', 'G')
+   AND (KIND.ORDER_TIPO = 2 AND NSI.VALOR_CREDITO_PRESUMIDO > 0
+        OR KIND.ORDER_TIPO = 3 AND KPL.CODIGO_EMPRESA = NSI.CODIGO_EMPRESA))SQL";
 
 // The factor of the credit statements, from the averages of CALC; a month without outputs
 // without return divides by 1.

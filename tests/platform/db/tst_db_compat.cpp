@@ -46,6 +46,7 @@ private Q_SLOTS:
     void calendar();
     void monthListOfTheReportWindow();
     void textBoundAgainstIndexedDateUsesTheIndex();
+    void precomputedSubqueryComparesAsInDoes();
     void scriptReloads();
 
 private:
@@ -271,6 +272,31 @@ void TestCompat::textBoundAgainstIndexedDateUsesTheIndex()
     // 1 Feb 00:00 to 2 Feb 00:00 inclusive, one row every 37 minutes from 1 Jan 00:37.
     QCOMPARE(count.fieldByName("C")->asInteger(), 39);
     query({"SET enable_seqscan = on"}).execSql();
+}
+
+// IN over a subquery hinted PRECOMPUTE_SUBQUERY reaches the server in another form; its
+// answer (true, false or null) must be the plain IN's for every value and row set.
+void TestCompat::precomputedSubqueryComparesAsInDoes()
+{
+    const QStringList rowSets = {"select 1 v from dual union all select 2 from dual",
+                                 "select 1 v from dual union all select null from dual",
+                                 "select 1 v from dual where 1 = 0"};
+    const QStringList values = {"1", "3", "CAST(NULL AS NUMERIC)"};
+    auto answer = [this](const QString &value, const QString &hint, const QString &rows) {
+        const QString in = value + " IN (select " + hint + " v from (" + rows + ") s)";
+        Query &q = query({"select CASE WHEN " + in + " THEN 'true' WHEN NOT (" + in +
+                          ") THEN 'false' ELSE 'null' END r from dual"});
+        q.open();
+        return q.fieldByName("R")->asString();
+    };
+    int nulls = 0;
+    for (const QString &rows : rowSets)
+        for (const QString &value : values) {
+            const QString plain = answer(value, QString(), rows);
+            QCOMPARE(answer(value, "/*+ PRECOMPUTE_SUBQUERY */", rows), plain);
+            nulls += plain == QLatin1String("null");
+        }
+    QVERIFY(nulls >= 3);  // the cases where the forms could part are among them
 }
 
 void TestCompat::scriptReloads()

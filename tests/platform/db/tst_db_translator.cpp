@@ -113,6 +113,24 @@ void TestTranslator::statement_data()
     QTest::newRow("subquery with alias and IN subquery stay")
         << "SELECT T.*  FROM (select 1 x from dual) T  where x in (select 1 from dual)"
         << "SELECT T.*  FROM (select 1 x from dual) T  where x in (select 1 from dual)" << QStringList{};
+    QTest::newRow("IN over a subquery hinted to be worked out once")
+        << "select * from t where t.e in (select /*+ PRECOMPUTE_SUBQUERY */ u.e from u where u.g = (select g from u where e = :e)) and x = 1"
+        << "select * from t where t.e = ANY (ARRAY(select /*+ PRECOMPUTE_SUBQUERY */ u.e from u where u.g = (select g from u where e = $1))) and x = 1"
+        << QStringList{"e"};
+    QTest::newRow("the hint in lower case, among others, with blanks and comments around it")
+        << "select 1 from t where e IN ( -- the group\n SELECT /*+ index(u) precompute_subquery */ e FROM u)"
+        << "select 1 from t where e = ANY (ARRAY( -- the group\n SELECT /*+ index(u) precompute_subquery */ e FROM u))"
+        << QStringList{};
+    QTest::newRow("NOT IN, a plain comment, a hint not after IN ( SELECT and a longer word stay")
+        << "select 1 from t where a not in (select /*+ PRECOMPUTE_SUBQUERY */ e from u)"
+           " and b in (select /* PRECOMPUTE_SUBQUERY */ e from u)"
+           " and c = (select /*+ PRECOMPUTE_SUBQUERY */ max(e) from u)"
+           " and d in (select /*+ PRECOMPUTE_SUBQUERY_X */ e from u)"
+        << "select 1 from t where a not in (select /*+ PRECOMPUTE_SUBQUERY */ e from u)"
+           " and b in (select /* PRECOMPUTE_SUBQUERY */ e from u)"
+           " and c = (select /*+ PRECOMPUTE_SUBQUERY */ max(e) from u)"
+           " and d in (select /*+ PRECOMPUTE_SUBQUERY_X */ e from u)"
+        << QStringList{};
     QTest::newRow("FROM inside EXTRACT is no table list")
         << "select extract(year from (select d from t)) from dual"
         << "select extract(year from (select d from t)) from dual" << QStringList{};
