@@ -78,7 +78,8 @@ Timing timeIt(int repeats, const std::function<int()> &run)
     return {median(times), rows};
 }
 
-// The same-CGC company set of the statements, for the baselines.
+// The same-CGC company set of the statements, written (and hinted) as they write it, for the
+// baselines.
 const char kCompanySet[] = "V.CODIGO_EMPRESA IN (SELECT /*+ PRECOMPUTE_SUBQUERY */ T.CODIGO_EMPRESA FROM NEMRA_FIS.EMPRESA T\n"
                            " WHERE TRIM(T.CGC) = (SELECT TRIM(E.CGC) FROM NEMRA_FIS.EMPRESA E"
                            " WHERE E.CODIGO_EMPRESA = :EMPRESA))";
