@@ -122,6 +122,26 @@ BEGIN
 END
 $$;
 
+-- Row security by the login user's companies on a table with a codigo_empresa column: the
+-- table answers only rows of the companies usuario_empresas() gives (all of them when it
+-- gives null). The policy is <table>_do_usuario; calling again replaces it. How it is written
+-- for the planner: see 50_cadastros.sql.
+CREATE OR REPLACE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass)
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+  politica text := (SELECT c.relname || '_do_usuario' FROM pg_catalog.pg_class c WHERE c.oid = tabela);
+BEGIN
+  EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', tabela);
+  EXECUTE format('DROP POLICY IF EXISTS %I ON %s', politica, tabela);
+  EXECUTE format('CREATE POLICY %I ON %s USING ((SELECT nemra.usuario_empresas()) IS NULL'
+                 ' OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]))',
+                 politica, tabela);
+END
+$$;
+REVOKE ALL ON PROCEDURE nemra_seg.restringe_por_empresa(regclass) FROM PUBLIC;
+
 -- Identities (as nemra.sessao_id() gives them) of every session of the cluster now.
 -- VOLATILE: read afresh by each statement that calls it.
 CREATE OR REPLACE FUNCTION nemra_seg.sessoes_vivas() RETURNS text[]

@@ -177,14 +177,5 @@ CREATE INDEX IF NOT EXISTS estorno_saidas_sem_retorno_item_ix
 --     90_privilegios.sql the session test, written `nullif(..., false) IS NOT NULL`): it
 --     estimates those as true for nearly every row (a bare boolean as true for half of them),
 --     so the report statements keep the plans they have without row security.
-ALTER TABLE nemra_fis.empresa ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS empresa_do_usuario ON nemra_fis.empresa;
-CREATE POLICY empresa_do_usuario ON nemra_fis.empresa
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
-
-ALTER TABLE nemra_fis.parametro_livros ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS parametro_livros_do_usuario ON nemra_fis.parametro_livros;
-CREATE POLICY parametro_livros_do_usuario ON nemra_fis.parametro_livros
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+CALL nemra_seg.restringe_por_empresa('nemra_fis.empresa');
+CALL nemra_seg.restringe_por_empresa('nemra_fis.parametro_livros');

@@ -142,29 +142,10 @@ CREATE OR REPLACE TRIGGER item_nota_fiscal_entrada_empresa
   FOR EACH ROW WHEN (NEW.codigo_empresa IS NULL) EXECUTE FUNCTION nemra_fis.item_nota_empresa();
 
 -- Row security by the login user's companies (see 50_cadastros.sql), on invoices and items.
-ALTER TABLE nemra_fis.nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida;
-CREATE POLICY nota_fiscal_saida_do_usuario ON nemra_fis.nota_fiscal_saida
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
-
-ALTER TABLE nemra_fis.item_nota_fiscal_saida ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida;
-CREATE POLICY item_nota_fiscal_saida_do_usuario ON nemra_fis.item_nota_fiscal_saida
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
-
-ALTER TABLE nemra_fis.nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada;
-CREATE POLICY nota_fiscal_entrada_do_usuario ON nemra_fis.nota_fiscal_entrada
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
-
-ALTER TABLE nemra_fis.item_nota_fiscal_entrada ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada;
-CREATE POLICY item_nota_fiscal_entrada_do_usuario ON nemra_fis.item_nota_fiscal_entrada
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+CALL nemra_seg.restringe_por_empresa('nemra_fis.nota_fiscal_saida');
+CALL nemra_seg.restringe_por_empresa('nemra_fis.item_nota_fiscal_saida');
+CALL nemra_seg.restringe_por_empresa('nemra_fis.nota_fiscal_entrada');
+CALL nemra_seg.restringe_por_empresa('nemra_fis.item_nota_fiscal_entrada');
 
 -- One row per output item with its ICMS data. The category join is a left join on its key,
 -- which the planner drops when a statement does not read the description. Both views read

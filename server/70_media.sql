@@ -34,8 +34,4 @@ AS $$
 $$;
 
 -- Row security by the login user's companies (see 50_cadastros.sql).
-ALTER TABLE nemra_fis.historico_credito_proporcional ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS historico_credito_proporcional_do_usuario ON nemra_fis.historico_credito_proporcional;
-CREATE POLICY historico_credito_proporcional_do_usuario ON nemra_fis.historico_credito_proporcional
-  USING ((SELECT nemra.usuario_empresas()) IS NULL
-         OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]));
+CALL nemra_seg.restringe_por_empresa('nemra_fis.historico_credito_proporcional');

@@ -16,7 +16,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -301,16 +300,10 @@ int runExport(const HostOptions &options, const QStringList &arguments)
     }
 
     // The target first: a bad one costs no database work.
-    std::optional<OutputFile> output;
-    try {
-        output.emplace(request.output);
-    } catch (const OutputTargetRefused &e) {
-        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
-        return 2;
-    } catch (const std::exception &e) {
-        err << "nemra-host export: " << QString::fromUtf8(e.what()) << Qt::endl;
-        return 1;
-    }
+    int refused = 0;
+    const std::unique_ptr<OutputFile> output = checkedOutput(request.output, "nemra-host export", err, refused);
+    if (!output)
+        return refused;
 
     const QString unfinished = output->isStandardOutput()
                                    ? QStringLiteral("standard output may hold an incomplete CSV")

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
@@ -194,4 +195,18 @@ void OutputFile::discard() noexcept
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
         m_temporaryPath.clear();
     }
+}
+
+std::unique_ptr<OutputFile> checkedOutput(const QString &target, const char *command, QTextStream &err, int &exitCode)
+{
+    try {
+        return std::make_unique<OutputFile>(target);
+    } catch (const OutputTargetRefused &e) {
+        exitCode = 2;
+        err << command << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+    } catch (const std::exception &e) {
+        exitCode = 1;
+        err << command << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+    }
+    return nullptr;
 }

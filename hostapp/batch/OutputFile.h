@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 class QIODevice;
+class QTextStream;
 
 // A target the command refuses to write to (bad argument: the commands exit with 2).
 class OutputTargetRefused : public std::invalid_argument
@@ -70,3 +71,8 @@ private:
     std::unique_ptr<QIODevice> m_device;
     bool m_committed = false;
 };
+
+// The command's target, checked before any database work: the OutputFile, or null after
+// "<command>: <reason>" is written to `err` and `exitCode` set (2 for a refused target, 1 for
+// one that cannot be written).
+std::unique_ptr<OutputFile> checkedOutput(const QString &target, const char *command, QTextStream &err, int &exitCode);

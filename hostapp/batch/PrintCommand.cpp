@@ -17,7 +17,6 @@
 
 #include <QTextStream>
 
-#include <optional>
 
 using estornos::reversal::ReversalHeaderTexts;
 using estornos::reversal::ReversalParameters;
@@ -132,16 +131,10 @@ int runPrint(const HostOptions &options, const QStringList &arguments)
         return 2;
     }
     // The target first: a bad one costs no database work.
-    std::optional<OutputFile> output;
-    try {
-        output.emplace(request.output);
-    } catch (const OutputTargetRefused &e) {
-        err << "nemra-host print: " << QString::fromUtf8(e.what()) << Qt::endl;
-        return 2;
-    } catch (const std::exception &e) {
-        err << "nemra-host print: " << QString::fromUtf8(e.what()) << Qt::endl;
-        return 1;
-    }
+    int refused = 0;
+    const std::unique_ptr<OutputFile> output = checkedOutput(request.output, "nemra-host print", err, refused);
+    if (!output)
+        return refused;
     try {
         printReport(HostSettings::load(options.settingsFile), request, *output);
         return 0;

@@ -101,6 +101,23 @@ void setToolBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
     item->setVisible(visible);
 }
 
+ToolButtons newToolButtons(QToolBar *bar, bool locate)
+{
+    ToolButtons b;
+    b.ok = newToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton, bar);
+    b.cancel = newToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton, bar);
+    if (locate) {
+        bar->addSeparator();
+        b.locate = newToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                 QStyle::SP_FileDialogContentsView, bar);
+        b.locate->setHint(QStringLiteral("Localiza um registro"));
+        b.locate->setEnabled(false);
+    }
+    b.table = newToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStyle::SP_FileDialogDetailedView, bar);
+    setToolBarItemVisible(bar, b.table, false);
+    return b;
+}
+
 QRadioButton *newRadio(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *radio = new QRadioButton(caption, parent);

@@ -47,6 +47,18 @@ nemra::widgets::SpeedButton *newToolButton(const QString &name, const QString &c
 // Shows or hides a control that sits in a tool bar (the bar decides through its action).
 void setToolBarItemVisible(QToolBar *bar, QWidget *item, bool visible);
 
+// The tool-bar buttons of every search window, added to `bar`: B_OK, B_Cancela; with
+// `locate`, a separator and B_Localiza ("Localiza um registro", disabled until there is a
+// word to locate); then B_Tabela, hidden.
+struct ToolButtons
+{
+    nemra::widgets::SpeedButton *ok = nullptr;
+    nemra::widgets::SpeedButton *cancel = nullptr;
+    nemra::widgets::SpeedButton *locate = nullptr;  // null without `locate`
+    nemra::widgets::SpeedButton *table = nullptr;
+};
+ToolButtons newToolButtons(QToolBar *bar, bool locate);
+
 QRadioButton *newRadio(const QString &name, const QString &caption, QWidget *parent);
 
 // A key press in `control` (also the numeric pad's Enter, as Qt::Key_Return) goes to

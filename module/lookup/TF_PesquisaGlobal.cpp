@@ -46,12 +46,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     const forms::ToolBarStrip strip = forms::buildToolBarStrip(this);
     Panel_ToolBar = strip.panel;
     ToolBar1 = strip.toolBar;
-    B_OK = lookup::newToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton, ToolBar1);
-    B_Cancela = lookup::newToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                                      QStyle::SP_DialogCancelButton, ToolBar1);
-    B_Tabela = lookup::newToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
-                                     QStyle::SP_FileDialogDetailedView, ToolBar1);
-    lookup::setToolBarItemVisible(ToolBar1, B_Tabela, false);
+    const lookup::ToolButtons buttons = lookup::newToolButtons(ToolBar1, false);
+    B_OK = buttons.ok;
+    B_Cancela = buttons.cancel;
+    B_Tabela = buttons.table;
 
     // ---- the search panel
     Panel1 = new QFrame(strip.clientArea);

@@ -42,17 +42,11 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     Panel_ToolBar = strip.panel;
     ToolBar2 = strip.toolBar;
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = lookup::newToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton, ToolBar2);
-    B_Cancela = lookup::newToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                                      QStyle::SP_DialogCancelButton, ToolBar2);
-    ToolBar2->addSeparator();
-    B_Localiza = lookup::newToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                       QStyle::SP_FileDialogContentsView, ToolBar2);
-    B_Localiza->setHint(QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = lookup::newToolButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
-                                     QStyle::SP_FileDialogDetailedView, ToolBar2);
-    lookup::setToolBarItemVisible(ToolBar2, B_Tabela, false);
+    const lookup::ToolButtons buttons = lookup::newToolButtons(ToolBar2, true);
+    B_OK = buttons.ok;
+    B_Cancela = buttons.cancel;
+    B_Localiza = buttons.locate;
+    B_Tabela = buttons.table;
 
     const lookup::SearchPanel search = lookup::newSearchPanel(strip.clientArea, lookup::operatorsIniciadoFirst());
     Panel1 = search.panel;
