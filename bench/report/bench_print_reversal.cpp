@@ -1,7 +1,8 @@
 // The analytic credit-reversal report from the statement to a finished PDF through
 // `nemra-host print`, for a generated year of about 2 000 pages: wall time, pages per
 // second and the program's peak memory, beside the engine-only figure of bench_report_pdf
-// (an in-memory report of the same shape and page count).
+// (an in-memory report of the same shape and page count), and the same report previewed on
+// the screen as the report window does it, timed from Execute.
 //
 //   bench_print_reversal [items per month]      (default 6000: about 2 000 pages)
 //
@@ -10,17 +11,29 @@
 // login may see both companies. Then, as separate processes:
 //   nemra-host print --type credito --detail analitico --company 90 --year 2024 --month 00
 //   bench_report_pdf 582
+// and, in this process, the statement alone, then the preview: from Execute (the statement
+// opened in the window's cached mode, the layout and its pipeline as the window has them,
+// the header filled) to the first page painted in a maximised page viewer, the time until
+// the page count is known, paging through every page, and this process's memory.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the database
 // and the PDF (in /tmp).
 #include "data/ConnectSequence.h"
+#include "reports/reversal/ReversalHeader.h"
+#include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalReportRun.h"
 
 #include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "report/Band.h"
+#include "report/PageViewer.h"
+#include "report/Report.h"
+#include "report/db/QueryDataSource.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +77,99 @@ double childrenPeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// This process's resident and peak memory, in MB.
+double rssMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
+}
+
+double selfPeakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+struct PreviewTimes
+{
+    double firstPaint = -1;  // Execute to the first page painted
+    double statement = -1;   // Execute to the statement opened (every row read: cached mode)
+    double countKnown = -1;  // Execute to the page count known
+    double paging = 0;       // every page shown, first to last
+    int pages = 0;
+    double rssBefore = 0, rssLaidOut = 0, rssPaged = 0, peak = 0;
+};
+
+// The analytic credit-reversal report previewed as the report window does on Execute.
+PreviewTimes previewFromExecute()
+{
+    using estornos::reversal::ReversalReportRun;
+    PreviewTimes times;
+    QObject owner;
+    ReversalReportRun run(&owner);
+    const ReversalReportRun::Choice choice = ReversalReportRun::AnaliticoEstornoCredito;
+    estornos::reversal::ReversalHeaderTexts texts;
+    texts.empresa = QStringLiteral("Indústria de Carga %1 S.A.").arg(kEmpresa);
+    texts.ano = QStringLiteral("2024");
+    texts.mes = QStringLiteral("<Todos>");
+    texts.usuario = TestSettings::get().appUser;
+
+    nemra::report::PageViewer viewer;
+    viewer.resize(1280, 900);
+    viewer.show();
+    QApplication::processEvents();
+    times.rssBefore = rssMb();
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QObject::connect(&viewer, &nemra::report::PageViewer::pagePainted, &viewer, [&](int page) {
+        if (times.firstPaint < 0 && page == 1)
+            times.firstPaint = clock.nsecsElapsed() / 1e9;
+    });
+    QObject::connect(&viewer, &nemra::report::PageViewer::generationFinished, &viewer, [&] {
+        times.countKnown = clock.nsecsElapsed() / 1e9;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    nemra::report::Report *report = nullptr;
+    QTimer::singleShot(0, &viewer, [&] {
+        clock.start();
+        nemra::db::Query &query = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
+        times.statement = clock.nsecsElapsed() / 1e9;
+        auto *pipeline = estornos::reversal::makeReversalPipeline(choice, &query, &owner);
+        report = estornos::reversal::makeReversalLayout(choice, &owner, pipeline);
+        QObject::connect(report, &nemra::report::Report::beforePrint, report, [report, &texts] {
+            estornos::reversal::fillReversalHeader(*report, ReversalReportRun::AnaliticoEstornoCredito, texts,
+                                                   [] { return std::optional<QImage>(); });
+        });
+        auto *typeHeader = report->findChild<nemra::report::Band *>(QStringLiteral("ppGroupHeaderBand5"));
+        QObject::connect(typeHeader, &nemra::report::Band::beforePrint, report, [report, &query] {
+            estornos::reversal::showProductColumnsFor(*report,
+                                                      query.fieldByName(QStringLiteral("ORDER_TIPO"))->asFloat());
+        });
+        report->setDeviceType(nemra::report::Report::DeviceType::Screen);
+        viewer.setReport(report);
+        viewer.generate();
+    });
+    loop.exec();
+    times.rssLaidOut = rssMb();
+
+    clock.restart();
+    times.pages = viewer.pageCount();
+    for (int page = 1; page <= times.pages; ++page) {
+        viewer.gotoPage(page);
+        viewer.viewport()->repaint();
+    }
+    times.paging = clock.nsecsElapsed() / 1e9;
+    times.rssPaged = rssMb();
+    times.peak = selfPeakMb();
+    viewer.setReport(nullptr);
+    return times;
+}
+
 QString field(const QString &text, const QString &label)
 {
     const QRegularExpression re(QStringLiteral("^%1\\s+(\\S+)").arg(QRegularExpression::escape(label)),
@@ -75,7 +181,9 @@ QString field(const QString &text, const QString &label)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int perMonth = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 6000;
     const TestSettings &s = TestSettings::get();
     const QString dbname = QStringLiteral("bench_print_reversal");
@@ -146,6 +254,16 @@ int main(int argc, char **argv)
             statementSeconds = t.nsecsElapsed() / 1e9;
         }
 
+        PreviewTimes preview;
+        {
+            nemra::db::Database database;
+            database.setDatabaseName(QStringLiteral("Data_Base"));
+            database.setParams({QStringLiteral("SERVER NAME=") + s.serverName(dbname),
+                                QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
+            estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
+            preview = previewFromExecute();
+        }
+
         std::printf("\nnemra-host print --type credito --detail analitico --company %d --year 2024 --month 00\n",
                     kEmpresa);
         std::printf("pages           %d\n", pages);
@@ -162,6 +280,17 @@ int main(int argc, char **argv)
         std::printf("pages/s         %.1f\n", enginePagesPerSecond);
         std::printf("peak rss MB     %s\n", qPrintable(field(engine, QStringLiteral("peak rss MB"))));
         std::printf("\nend to end / engine only: %.2f\n", (pages / endToEnd) / enginePagesPerSecond);
+
+        std::printf("\npreview from Execute, in this process (as the report window: statement in cached mode)\n");
+        std::printf("pages               %d\n", preview.pages);
+        std::printf("statement opened s  %.3f   (every row read)\n", preview.statement);
+        std::printf("first page s        %.3f   (painted; aim < 0.5)\n", preview.firstPaint);
+        std::printf("page count s        %.3f\n", preview.countKnown);
+        std::printf("paging through s    %.3f   (%.2f ms a page)\n", preview.paging,
+                    preview.paging * 1000 / std::max(1, preview.pages));
+        std::printf("rss MB              %.1f before Execute, %.1f laid out, %.1f after paging through; "
+                    "peak of the process %.1f\n",
+                    preview.rssBefore, preview.rssLaidOut, preview.rssPaged, preview.peak);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_print_reversal: %s\n", e.what());
         return 1;
