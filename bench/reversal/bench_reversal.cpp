@@ -19,8 +19,13 @@
 // fetch (and the scan); every statement's month against its year. The aims: synthetic at
 // most 2.5 times the scan, analytic at most 2 times the fetch, a month at least 6 times
 // faster than the year.
+// Then what row security costs the statements, paired: each statement's year run
+// NEMRA_BENCH_PAIRS times (default 15, or 5 from a million items) with row security on and
+// off in turn (switched by the database owner between the two runs of a pair, which comes
+// first alternating), in the same session; the median of the pairs' on/off ratios, against
+// the aim of at most 5% more. Runs apart, the machine's own spread is wider than that.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the databases;
-// NEMRA_BENCH_NO_ROW_SECURITY=1 runs with row security off, to measure what it costs.
+// NEMRA_BENCH_NO_ROW_SECURITY=1 runs the first part with row security off.
 #include "data/ConnectSequence.h"
 #include "reports/reversal/ReversalReportRun.h"
 
@@ -51,6 +56,7 @@ const int kEmpresa = 90;
 const double kSyntheticPerScan = 2.5;
 const double kAnalyticPerFetch = 2.0;
 const double kYearPerMonth = 6.0;
+const double kRowSecurityCost = 1.05;
 
 double median(std::vector<double> v)
 {
@@ -138,6 +144,16 @@ int plainFetch(const QDateTime &from, const QDateTime &to)
     return rows;
 }
 
+// Row security on or off on every table that has a policy.
+void setRowSecurity(PgConnection &admin, bool on)
+{
+    admin.exec(QStringLiteral("DO $$ DECLARE t record; BEGIN"
+                              " FOR t IN SELECT DISTINCT schemaname, tablename FROM pg_catalog.pg_policies LOOP"
+                              "  EXECUTE format('ALTER TABLE %I.%I %s ROW LEVEL SECURITY', t.schemaname, t.tablename, '%1');"
+                              " END LOOP; END $$")
+                   .arg(on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")));
+}
+
 void connectSequence()
 {
     estornos::data::runConnectSequence(QStringLiteral("Data_Base"), TestSettings::get().rolePassword, kEmpresa);
@@ -177,12 +193,7 @@ void benchSize(int items)
     // table that has it, to tell what the company rights cost the statements.
     const bool noRowSecurity = qEnvironmentVariableIntValue("NEMRA_BENCH_NO_ROW_SECURITY") == 1;
     if (noRowSecurity)
-        admin.exec(QStringLiteral(
-            "DO $$ DECLARE t record; BEGIN"
-            " FOR t IN SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-            "           WHERE c.relrowsecurity LOOP"
-            "  EXECUTE format('ALTER TABLE %I.%I DISABLE ROW LEVEL SECURITY', t.nspname, t.relname);"
-            " END LOOP; END $$"));
+        setRowSecurity(admin, false);
     const double loadMs = load.nsecsElapsed() / 1e6;
     const QString jit = admin.scalar(QStringLiteral("SHOW jit")).toString();
 
@@ -269,6 +280,42 @@ void benchSize(int items)
                             verdict(perMonth >= kYearPerMonth));
         }
         std::fflush(stdout);
+
+        if (!noRowSecurity) {
+            const int pairs = qEnvironmentVariableIsSet("NEMRA_BENCH_PAIRS") ? qEnvironmentVariableIntValue("NEMRA_BENCH_PAIRS")
+                              : items >= 1000000                            ? 5
+                                                                            : 15;
+            std::printf("\nrow security, the year, %d pairs (on and off in turn, same session):\n", pairs);
+            std::printf("  %-38s %11s %11s %13s\n", "", "median on", "median off", "on/off");
+            for (const auto &c : choices) {
+                const ReversalParameters parameters{double(kEmpresa), 2024, QStringLiteral("00"), c.detalhe, c.tipo};
+                const auto once = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    nemra::db::Query &q = run.run(parameters);
+                    q.recordCount();
+                    q.close();
+                    return t.nsecsElapsed() / 1e6;
+                };
+                std::vector<double> on, off, ratios;
+                for (int i = 0; i < pairs; ++i) {
+                    double ms[2];  // [0] off, [1] on
+                    for (const bool state : {i % 2 == 0, i % 2 != 0}) {
+                        setRowSecurity(admin, state);
+                        ms[state] = once();
+                    }
+                    off.push_back(ms[0]);
+                    on.push_back(ms[1]);
+                    ratios.push_back(ms[1] / ms[0]);
+                }
+                setRowSecurity(admin, true);
+                const double ratio = median(ratios);
+                std::printf("  %-38s %11.1f %11.1f %7.3f (aim <= %.2f: %s)\n",
+                            qPrintable(ReversalReportRun::components(ReversalReportRun::choose(c.detalhe, c.tipo)).query),
+                            median(on), median(off), ratio, kRowSecurityCost, verdict(ratio <= kRowSecurityCost));
+                std::fflush(stdout);
+            }
+        }
     }
     if (!qEnvironmentVariableIsSet("NEMRA_BENCH_KEEP")) {
         PgConnection server(s.adminConninfo(QStringLiteral("postgres")));
