@@ -282,9 +282,10 @@ void benchSize(int items)
         std::fflush(stdout);
 
         if (!noRowSecurity) {
-            const int pairs = qEnvironmentVariableIsSet("NEMRA_BENCH_PAIRS") ? qEnvironmentVariableIntValue("NEMRA_BENCH_PAIRS")
-                              : items >= 1000000                            ? 5
-                                                                            : 15;
+            const int pairs = std::max(1, qEnvironmentVariableIsSet("NEMRA_BENCH_PAIRS")
+                                              ? qEnvironmentVariableIntValue("NEMRA_BENCH_PAIRS")
+                                          : items >= 1000000 ? 5
+                                                             : 15);
             std::printf("\nrow security, the year, %d pairs (on and off in turn, same session):\n", pairs);
             std::printf("  %-38s %11s %11s %13s\n", "", "median on", "median off", "on/off");
             for (const auto &c : choices) {
