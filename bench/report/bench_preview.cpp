@@ -5,40 +5,22 @@
 //   bench_preview [invoices per type and month]
 //   (default 582, which makes 2 000 pages)
 #include "AnalyticLayout.h"
+#include "ProcessMemory.h"
 #include "report/Document.h"
 #include "report/PageViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace nemra::report;
 
-namespace {
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double rssMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
-}
-
-} // namespace
+using nemra::bench::peakRssMb;
+using nemra::bench::rssMb;
 
 int main(int argc, char **argv)
 {

@@ -22,6 +22,7 @@
 #include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalReportRun.h"
 
+#include "ProcessMemory.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -77,23 +78,6 @@ double childrenPeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-// This process's resident and peak memory, in MB.
-double rssMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
-}
-
-double selfPeakMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 struct PreviewTimes
 {
     double firstPaint = -1;  // Execute to the first page painted
@@ -122,7 +106,7 @@ PreviewTimes previewFromExecute()
     viewer.resize(1280, 900);
     viewer.show();
     QApplication::processEvents();
-    times.rssBefore = rssMb();
+    times.rssBefore = nemra::bench::rssMb();
 
     QEventLoop loop;
     QElapsedTimer clock;
@@ -155,7 +139,7 @@ PreviewTimes previewFromExecute()
         viewer.generate();
     });
     loop.exec();
-    times.rssLaidOut = rssMb();
+    times.rssLaidOut = nemra::bench::rssMb();
 
     clock.restart();
     times.pages = viewer.pageCount();
@@ -164,8 +148,8 @@ PreviewTimes previewFromExecute()
         viewer.viewport()->repaint();
     }
     times.paging = clock.nsecsElapsed() / 1e9;
-    times.rssPaged = rssMb();
-    times.peak = selfPeakMb();
+    times.rssPaged = nemra::bench::rssMb();
+    times.peak = nemra::bench::peakRssMb();
     viewer.setReport(nullptr);
     return times;
 }
