@@ -112,6 +112,23 @@ struct GridMenu
 GridMenu newGridMenu(QWidget *owner, const QString &searchCaption, nemra::ui::NotifyEvent onSearch,
                      nemra::ui::NotifyEvent onOk, nemra::ui::NotifyEvent onCancel);
 
+// The same menu made for a search window and published under its names (PopupMenu1,
+// Pesquisar1, N1, OK1, Cancela1), the items calling the window's Pesquisar1Click, OK1Click
+// and Cancela1Click.
+template <class Window>
+void installGridMenu(Window *window, const QString &searchCaption)
+{
+    const GridMenu menu = newGridMenu(
+        window, searchCaption, [window](QObject *sender) { window->Pesquisar1Click(sender); },
+        [window](QObject *sender) { window->OK1Click(sender); },
+        [window](QObject *sender) { window->Cancela1Click(sender); });
+    window->PopupMenu1 = menu.menu;
+    window->Pesquisar1 = menu.search;
+    window->N1 = menu.separator;
+    window->OK1 = menu.ok;
+    window->Cancela1 = menu.cancel;
+}
+
 // Places a window in the middle of the screen it is on.
 void centreOnScreen(QWidget *window);
 

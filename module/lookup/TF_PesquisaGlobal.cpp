@@ -96,14 +96,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
 
     // ---- menus: the grid's, and the search panel's
     using nemra::widgets::PopupMenu;
-    const lookup::GridMenu gridMenu = lookup::newGridMenu(
-        this, QStringLiteral("&Pesquisar"), [this](QObject *sender) { Pesquisar1Click(sender); },
-        [this](QObject *sender) { OK1Click(sender); }, [this](QObject *sender) { Cancela1Click(sender); });
-    PopupMenu1 = gridMenu.menu;
-    Pesquisar1 = gridMenu.search;
-    N1 = gridMenu.separator;
-    OK1 = gridMenu.ok;
-    Cancela1 = gridMenu.cancel;
+    lookup::installGridMenu(this, QStringLiteral("&Pesquisar"));
     PopupMenu1->attachTo(DBGrid1);
     PopupMenu2 = new PopupMenu(QStringLiteral("PopupMenu2"), this);
     Pesquisar2 = PopupMenu2->addItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),

@@ -69,14 +69,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
 
     // ---- menus: the grid's and the window's, and the search panel's
     using nemra::widgets::PopupMenu;
-    const lookup::GridMenu gridMenu = lookup::newGridMenu(
-        this, QStringLiteral("&Pesquisar"), [this](QObject *sender) { Pesquisar1Click(sender); },
-        [this](QObject *sender) { OK1Click(sender); }, [this](QObject *sender) { Cancela1Click(sender); });
-    PopupMenu1 = gridMenu.menu;
-    Pesquisar1 = gridMenu.search;
-    N1 = gridMenu.separator;
-    OK1 = gridMenu.ok;
-    Cancela1 = gridMenu.cancel;
+    lookup::installGridMenu(this, QStringLiteral("&Pesquisar"));
     // On the window, so the grid (inside it) has it too.
     PopupMenu1->attachTo(this);
     PopupMenu2 = new PopupMenu(QStringLiteral("PopupMenu2"), this);

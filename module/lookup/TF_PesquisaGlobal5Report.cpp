@@ -219,14 +219,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 
     // ---- menus: the window's, and the word box's
     using nemra::widgets::PopupMenu;
-    const lookup::GridMenu gridMenu = lookup::newGridMenu(
-        this, QStringLiteral("&Localizar"), [this](QObject *sender) { Pesquisar1Click(sender); },
-        [this](QObject *sender) { OK1Click(sender); }, [this](QObject *sender) { Cancela1Click(sender); });
-    PopupMenu1 = gridMenu.menu;
-    Pesquisar1 = gridMenu.search;
-    N1 = gridMenu.separator;
-    OK1 = gridMenu.ok;
-    Cancela1 = gridMenu.cancel;
+    lookup::installGridMenu(this, QStringLiteral("&Localizar"));
     PopupMenu1->attachTo(this);
     PopupMenu2 = new PopupMenu(QStringLiteral("PopupMenu2"), this);
     Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
