@@ -186,9 +186,7 @@ void benchSize(int items)
     admin.exec(QStringLiteral("ANALYZE"));
     // The application login sees exactly the generated group, as a user given its companies
     // one by one (not the development login's right to every company).
-    admin.rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1"), {s.appUser});
-    admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ($1, $2), ($1, $3)"),
-               {s.appUser, QString::number(kEmpresa), QString::number(kEmpresa + 1)});
+    nemra::test::grantOnlyCompanies(admin, s.appUser, {kEmpresa, kEmpresa + 1});
     // NEMRA_BENCH_NO_ROW_SECURITY=1: the same run with row security switched off on every
     // table that has it, to tell what the company rights cost the statements.
     const bool noRowSecurity = qEnvironmentVariableIntValue("NEMRA_BENCH_NO_ROW_SECURITY") == 1;

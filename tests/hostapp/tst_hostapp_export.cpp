@@ -75,11 +75,7 @@ void TestReportsExport::initTestCase()
         "UPDATE nemra_fis.item_nota_fiscal_saida SET descricao = 'Bolo \"caseiro\", 300 g' WHERE id_nota_fiscal = 1");
     // The login may see the fixture's company, and only it: not every company (row 0), as
     // the server scripts grant it. It holds the right "print" on the report from the scripts.
-    m_db->admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
-                       {TestSettings::get().appUser});
-    m_db->admin().exec(
-        QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 10)")
-            .arg(TestSettings::get().appUser));
+    nemra::test::grantOnlyCompanies(m_db->admin(), TestSettings::get().appUser, {10});
 }
 
 void TestReportsExport::cleanupTestCase()

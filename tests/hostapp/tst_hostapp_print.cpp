@@ -79,11 +79,7 @@ void TestHostPrint::initTestCase()
     m_db->admin().exec(QString::fromUtf8(reversalFixtureSql()));
     const TestSettings &s = TestSettings::get();
     // 10, 11 and 12, not every company (row 0, as the server scripts grant it).
-    m_db->admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
-                       {s.appUser});
-    m_db->admin().rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
-                                      "VALUES ($1, 10), ($1, 11), ($1, 12)"),
-                       {s.appUser});
+    nemra::test::grantOnlyCompanies(m_db->admin(), s.appUser, {10, 11, 12});
     m_db->admin().rows(QStringLiteral("UPDATE nemra_fis.empresa SET logotipo = decode($1, 'hex') "
                                       "WHERE codigo_empresa = 10"),
                        {QString::fromLatin1(bitmapBytes(40, 16).toHex())});

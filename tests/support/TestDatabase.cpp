@@ -189,4 +189,12 @@ void ScratchDatabase::execFile(const QString &path)
     admin().exec(QString::fromUtf8(f.readAll()));
 }
 
+void grantOnlyCompanies(PgConnection &admin, const QString &user, const QList<int> &companies)
+{
+    admin.rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1"), {user});
+    for (int company : companies)
+        admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) VALUES ($1, $2)"),
+                   {user, QString::number(company)});
+}
+
 } // namespace nemra::test

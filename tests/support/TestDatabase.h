@@ -87,4 +87,8 @@ private:
     PgConnection *m_admin = nullptr;
 };
 
+// The login sees exactly `companies`: its rows in nemra.usuario_empresa (the server scripts
+// give the application login row 0, every company) replaced by these.
+void grantOnlyCompanies(PgConnection &admin, const QString &user, const QList<int> &companies);
+
 } // namespace nemra::test

@@ -129,11 +129,7 @@ void TestReportWindow::initTestCase()
     const TestSettings &s = TestSettings::get();
     // The user sees 10, 11 and 12 (not every company, row 0, as the server scripts grant
     // it); 13 is someone else's.
-    m_fx->db().admin().rows(QStringLiteral("DELETE FROM nemra.usuario_empresa WHERE usuario = $1 AND codigo_empresa = 0"),
-                            {s.appUser});
-    m_fx->db().admin().rows(QStringLiteral("INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
-                                           "VALUES ($1, 10), ($1, 11), ($1, 12)"),
-                            {s.appUser});
+    nemra::test::grantOnlyCompanies(m_fx->db().admin(), s.appUser, {10, 11, 12});
     setLogo(coloured(QColor(200, 30, 40)));
     // March: a booked input (credit type 0), a benefited output (2), an output without
     // return that is also billing (3) and an own-consumption output. April: a booked input
