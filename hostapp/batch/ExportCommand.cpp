@@ -4,6 +4,7 @@
 #include "batch/OutputFile.h"
 #include "batch/ReportRights.h"
 #include "db/Error.h"
+#include "db/ExactNumber.h"
 #include "db/Field.h"
 #include "db/OracleTranslator.h"
 #include "db/Query.h"
@@ -16,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -148,6 +150,34 @@ void appendDateTime(QByteArray &out, const QDateTime &value)
     appendDigits(out, t.second(), 2);
 }
 
+// The field appended to `out` from `start` on, made safe as a CSV cell: a text that a
+// spreadsheet would run as a formula gets a leading apostrophe, and a field holding a
+// separator, a quote or a line break is quoted.
+void finishField(QByteArray &out, qsizetype start, bool text)
+{
+    if (out.size() == start)
+        return;
+    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
+    if (text) {
+        const char first = out.at(start);
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            out.insert(start, '\'');
+    }
+    const char *field = out.constData() + start;
+    const qsizetype length = out.size() - start;
+    bool quote = false;
+    for (qsizetype i = 0; i < length && !quote; ++i)
+        quote = field[i] == ',' || field[i] == '"' || field[i] == '\n' || field[i] == '\r';
+    if (quote) {
+        QByteArray quoted = out.mid(start);
+        quoted.replace('"', "\"\"");
+        out.truncate(start);
+        out += '"';
+        out += quoted;
+        out += '"';
+    }
+}
+
 // One field in its text form, appended to `out` (see csvField).
 void appendField(QByteArray &out, const QVariant &value, bool text)
 {
@@ -179,27 +209,7 @@ void appendField(QByteArray &out, const QVariant &value, bool text)
     default:
         out += value.toString().toUtf8();
     }
-    if (out.size() == start)
-        return;
-    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
-    if (text) {
-        const char first = out.at(start);
-        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
-            out.insert(start, '\'');
-    }
-    const char *field = out.constData() + start;
-    const qsizetype length = out.size() - start;
-    bool quote = false;
-    for (qsizetype i = 0; i < length && !quote; ++i)
-        quote = field[i] == ',' || field[i] == '"' || field[i] == '\n' || field[i] == '\r';
-    if (quote) {
-        QByteArray quoted = out.mid(start);
-        quoted.replace('"', "\"\"");
-        out.truncate(start);
-        out += '"';
-        out += quoted;
-        out += '"';
-    }
+    finishField(out, start, text);
 }
 
 } // namespace
@@ -220,14 +230,23 @@ QString csvField(const QVariant &value, bool text)
 
 int writeCsv(nemra::db::Query &query, QIODevice &device)
 {
+    using nemra::db::FieldType;
     const int columns = query.fieldCount();
     std::vector<nemra::db::Field *> fields;
     std::vector<bool> text;
+    // Columns written from the server's own text when the query keeps it (a forward-only
+    // query): texts as they came (the connection speaks UTF-8), exact numbers in their
+    // canonical form. The same bytes as through the fields' values, without converting.
+    enum class Source { Value, ServerText, ServerNumber };
+    std::vector<Source> source;
     QByteArray chunk;
     for (int c = 0; c < columns; ++c) {
         fields.push_back(query.field(c));
         // Numbers are written as numbers; every other column is text to a spreadsheet.
-        text.push_back(fields.back()->type() != nemra::db::FieldType::Float);
+        text.push_back(fields.back()->type() != FieldType::Float);
+        source.push_back(fields.back()->type() == FieldType::String ? Source::ServerText
+                         : fields.back()->isExact()                 ? Source::ServerNumber
+                                                                    : Source::Value);
         if (c)
             chunk += ',';
         appendField(chunk, fields.back()->name(), true);
@@ -243,7 +262,21 @@ int writeCsv(nemra::db::Query &query, QIODevice &device)
             if (c)
                 chunk += ',';
             nemra::db::Field *field = fields[size_t(c)];
-            if (field->type() == nemra::db::FieldType::DateTime)
+            QByteArrayView raw;
+            if (source[size_t(c)] != Source::Value && field->serverText(&raw)) {
+                if (raw.isNull())
+                    continue;  // null: an empty cell
+                if (source[size_t(c)] == Source::ServerNumber)
+                    raw = nemra::db::ExactNumber::canonicalText(raw);  // null for NaN, Infinity: as below
+                if (!raw.isNull()) {
+                    const qsizetype start = chunk.size();
+                    chunk.resize(start + raw.size());  // append() goes through insert(), dearer than the copy
+                    std::memcpy(chunk.data() + start, raw.data(), size_t(raw.size()));
+                    finishField(chunk, start, text[size_t(c)]);
+                    continue;
+                }
+            }
+            if (field->type() == FieldType::DateTime)
                 chunk += field->asString().toLatin1();  // the same dd/mm/yyyy [hh:mm:ss], without a QDateTime
             else
                 appendField(chunk, field->exactValue(), text[size_t(c)]);  // numbers as the server sent them

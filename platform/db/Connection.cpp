@@ -475,13 +475,11 @@ std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &transla
         throw;
     }
     cursor->m_firstRows = fetchCursor(cursor.get(), firstBatch);
-    cursor->m_haveFirstRows = true;
     return cursor;
 }
 
-QList<QVector<QVariant>> Connection::fetchCursor(ForwardCursor *cursor, int count)
+std::unique_ptr<RowBatch> Connection::fetchCursor(ForwardCursor *cursor, int count)
 {
-    QList<QVector<QVariant>> rows;
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
     PGresult *r = PQexec(m_conn, sql.constData());
     try {
@@ -501,13 +499,39 @@ QList<QVector<QVariant>> Connection::fetchCursor(ForwardCursor *cursor, int coun
     }
     if (cursor->m_columns.isEmpty())
         readColumns(r, cursor->m_columns, cursor->m_oids);
-    readRows(r, cursor->m_columns, cursor->m_oids, rows);
-    PQclear(r);
-    if (rows.size() < qMax(1, count)) {
+    std::unique_ptr<RowBatch> rows(new RowBatch(r, cursor->m_columns, cursor->m_oids));  // takes r
+    if (rows->rowCount() < qMax(1, count)) {
         cursor->m_atEnd = true;
         closeCursor(cursor);
     }
     return rows;
+}
+
+RowBatch::RowBatch(PGresult *result, const QList<ResultSet::Column> &columns, const QVector<unsigned int> &oids)
+    : m_result(result), m_rowCount(result ? PQntuples(result) : 0), m_columns(columns), m_oids(oids)
+{
+}
+
+RowBatch::~RowBatch()
+{
+    PQclear(m_result);
+}
+
+QVariant RowBatch::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size() ||
+        PQgetisnull(m_result, row, column))
+        return QVariant();
+    return convertValue(m_columns.at(column).type, m_oids.at(column), PQgetvalue(m_result, row, column),
+                        PQgetlength(m_result, row, column));
+}
+
+QByteArrayView RowBatch::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size() ||
+        PQgetisnull(m_result, row, column))
+        return QByteArrayView();
+    return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
 }
 
 void Connection::closeCursor(ForwardCursor *cursor) noexcept

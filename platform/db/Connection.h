@@ -15,6 +15,7 @@ struct pg_result;
 namespace nemra::db {
 
 class ForwardCursor;
+class RowBatch;
 class Error;
 struct Translation;
 struct TranslatedStatement;
@@ -77,7 +78,7 @@ private:
     // After an error inside the cursors' transaction: rolls it back; every open cursor
     // fails with `error`.
     void abandonCursors(const Error &error);
-    QList<QVector<QVariant>> fetchCursor(ForwardCursor *cursor, int count);
+    std::unique_ptr<RowBatch> fetchCursor(ForwardCursor *cursor, int count);
     void closeCursor(ForwardCursor *cursor) noexcept;
     ResultSet runOne(const QString &sql, const QList<QByteArray> &values, const QList<bool> &nulls,
                      const QList<unsigned int> &types, const QString &statementForErrors);

@@ -98,6 +98,40 @@ QVariant ExactNumber::fromServerText(const char *text, int length)
     return QVariant(QString::fromLatin1(number, end - number));
 }
 
+QByteArrayView ExactNumber::canonicalText(QByteArrayView serverText)
+{
+    const char *begin = serverText.data();
+    const char *end = begin + serverText.size();
+    const char *p = begin;
+    if (p < end && *p == '-')
+        ++p;
+    const char *digits = p;
+    const char *point = nullptr;
+    bool nonZero = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point)
+            point = p;
+        else if (isDigit(*p))
+            nonZero = nonZero || *p != '0';
+        else
+            break;
+    }
+    // A digit before the point, no zero leading another digit, and only digits and one point
+    // after the sign.
+    if (p != end || digits == end || !isDigit(*digits) || (point && end - digits == 1) ||
+        (*digits == '0' && digits + 1 < end && isDigit(digits[1])))
+        return QByteArrayView();
+    if (!nonZero)
+        return QByteArrayView("0", 1);  // zero, whatever its sign or scale
+    if (point) {
+        while (end > point + 1 && end[-1] == '0')
+            --end;
+        if (end == point + 1)
+            --end;
+    }
+    return QByteArrayView(begin, end - begin);
+}
+
 double ExactNumber::toDouble(const QVariant &held)
 {
     if (held.isNull())

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,11 @@ public:
     // The held form of a number the server wrote as text (C locale, no exponent; "NaN",
     // "Infinity" and "-Infinity" read as the doubles they name).
     static QVariant fromServerText(const char *text, int length);
+    // The canonical decimal text of a number as the server wrote it (what toExactValue()
+    // gives for fromServerText() of the same text), without converting: a view into
+    // `serverText` or onto a constant. A null view when the text is not a plain decimal
+    // ("-12.50": yes; "NaN", "Infinity": no).
+    static QByteArrayView canonicalText(QByteArrayView serverText);
     // The double nearest to a held number (0 for null).
     static double toDouble(const QVariant &held);
     // The exact value: qlonglong for a whole number that fits, else the canonical decimal

@@ -66,6 +66,11 @@ QVariant Field::exactValue() const
     return m_exact ? ExactNumber::toExactValue(held) : QVariant(ExactNumber::toDouble(held));
 }
 
+bool Field::serverText(QByteArrayView *text) const
+{
+    return m_query->currentServerText(m_index, text);
+}
+
 QString Field::asExactText() const
 {
     const QVariant held = m_query->currentValue(m_index);

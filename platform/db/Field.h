@@ -2,6 +2,7 @@
 #include "DbTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -50,6 +51,11 @@ public:
     // decimal of an exact number ("99902024010000016", "4752.02"), the shortest decimal that
     // reads back as the double of any other number, asString() for other types; empty for null.
     QString asExactText() const;
+    // The server's text of this field in the current row, as it came (no conversion, no
+    // copy): a null view for null. Only for a forward-only query outside an edit, whose
+    // batch keeps that text; false otherwise, leaving `text` as it was. The view is valid
+    // until the query moves to another batch or closes.
+    bool serverText(QByteArrayView *text) const;
     QDateTime asDateTime() const;
     // Days since 30/12/1899 with the time of day as the fraction; 0 when null.
     double asDays() const;

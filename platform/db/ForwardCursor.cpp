@@ -14,16 +14,14 @@ ForwardCursor::~ForwardCursor()
     close();
 }
 
-QList<QVector<QVariant>> ForwardCursor::fetch(int count)
+std::unique_ptr<RowBatch> ForwardCursor::fetch(int count)
 {
     if (m_failure)
         throw *m_failure;
-    if (m_haveFirstRows) {
-        m_haveFirstRows = false;
+    if (m_firstRows)
         return std::move(m_firstRows);
-    }
     if (m_atEnd)
-        return {};
+        return std::unique_ptr<RowBatch>(new RowBatch(nullptr, m_columns, m_oids));
     if (!m_connection || !m_open)
         throw Error(QStringLiteral("the connection of this forward-only query was closed"), QStringLiteral("08003"),
                     m_statement);

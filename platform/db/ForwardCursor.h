@@ -3,15 +3,47 @@
 #include "ResultSet.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
+
+struct pg_result;
 
 namespace nemra::db {
 
 class Connection;
+
+// One batch of a cursor's rows, held as the server sent them (text). A cell is converted
+// when it is read, to what a cached query holds for it (see ResultSet), so a reader pays
+// only for the cells it reads; text() gives the server's own text without converting.
+class RowBatch
+{
+public:
+    ~RowBatch();
+    RowBatch(const RowBatch &) = delete;
+    RowBatch &operator=(const RowBatch &) = delete;
+
+    int rowCount() const { return m_rowCount; }
+    // Null (invalid) outside the batch's rows and columns.
+    QVariant value(int row, int column) const;
+    // The server's text of a cell; a null view for a null cell or outside the batch.
+    QByteArrayView text(int row, int column) const;
+
+private:
+    friend class Connection;
+    friend class ForwardCursor;
+    // Takes `result` (may be null: no rows).
+    RowBatch(pg_result *result, const QList<ResultSet::Column> &columns, const QVector<unsigned int> &oids);
+
+    pg_result *m_result;
+    int m_rowCount;
+    QList<ResultSet::Column> m_columns;
+    QVector<unsigned int> m_oids;
+};
 
 // A server-side cursor over one statement's rows, read forward in batches (Connection::
 // openCursor). Only the rows of the batch being read are ever in memory.
@@ -34,9 +66,9 @@ public:
     ForwardCursor &operator=(const ForwardCursor &) = delete;
 
     const QList<ResultSet::Column> &columns() const { return m_columns; }
-    // Up to `count` further rows; fewer than `count` (possibly none) means the last row has
-    // been read, and the cursor is closed on the server. Throws Error.
-    QList<QVector<QVariant>> fetch(int count);
+    // Up to `count` further rows (never a null pointer); fewer than `count` (possibly none)
+    // means the last row has been read, and the cursor is closed on the server. Throws Error.
+    std::unique_ptr<RowBatch> fetch(int count);
     bool atEnd() const { return m_atEnd; }
     // Closes the cursor on the server (errors are dropped: nothing is left to read).
     void close() noexcept;
@@ -50,8 +82,7 @@ private:
     QString m_statement;
     QList<ResultSet::Column> m_columns;
     QVector<unsigned int> m_oids;
-    QList<QVector<QVariant>> m_firstRows;  // read when the cursor was opened
-    bool m_haveFirstRows = false;
+    std::unique_ptr<RowBatch> m_firstRows;  // read when the cursor was opened, until fetched
     bool m_open = true;  // exists on the server
     bool m_atEnd = false;
     std::optional<Error> m_failure;

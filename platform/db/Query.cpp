@@ -197,9 +197,9 @@ void Query::run(bool wantRows)
     if (wantRows && m_forwardOnly) {
         std::unique_ptr<ForwardCursor> cursor = connection.openCursor(*tr, m_params, tr->displayText, m_fetchSize);
         columns = cursor->columns();
-        m_rows = cursor->fetch(m_fetchSize);
+        m_batch = cursor->fetch(m_fetchSize);
         m_cursor = std::move(cursor);
-        m_rowsAffected = m_rows.size();
+        m_rowsAffected = m_batch->rowCount();
     } else {
         ResultSet rs = connection.execute(*tr, m_params, tr->displayText);
         m_rowsAffected = rs.rowsAffected;
@@ -222,7 +222,7 @@ void Query::run(bool wantRows)
     m_state = State::Browse;
     m_current = 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
 }
 
 void Query::open()
@@ -256,6 +256,7 @@ void Query::close()
         return;
     m_state = State::Inactive;
     m_cursor.reset();  // closes the server's cursor
+    m_batch.reset();
     m_editBuffer.clear();
     m_fields.clear();
     m_rows.clear();
@@ -308,13 +309,26 @@ QStringList Query::fieldNames() const
     return names;
 }
 
+int Query::heldRows() const
+{
+    return m_batch ? m_batch->rowCount() : int(m_rows.size());
+}
+
 QVariant Query::currentValue(int column) const
 {
     if (m_state == State::Edit)
         return m_editBuffer.value(column);
-    if (m_state == State::Inactive || m_rows.isEmpty())
+    if (m_state == State::Inactive || isEmpty())
         return QVariant();
-    return m_rows.at(m_current).value(column);
+    return m_batch ? m_batch->value(m_current, column) : m_rows.at(m_current).value(column);
+}
+
+bool Query::currentServerText(int column, QByteArrayView *text) const
+{
+    if (!m_batch || m_state != State::Browse)
+        return false;
+    *text = m_batch->text(m_current, column);
+    return true;
 }
 
 QVariant Query::publicValue(int column, const QVariant &held) const
@@ -337,11 +351,11 @@ void Query::setCurrentValue(int column, const QVariant &value)
 QVariant Query::heldCell(int row, int column) const
 {
     const int index = row - m_batchStart;
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= heldRows())
         return QVariant();
     if (m_state == State::Edit && index == m_current)
         return m_editBuffer.value(column);
-    return m_rows.at(index).value(column);
+    return m_batch ? m_batch->value(index, column) : m_rows.at(index).value(column);
 }
 
 QVariant Query::cellValue(int row, int column) const
@@ -394,19 +408,19 @@ bool Query::nextBatch()
 {
     if (!m_cursor)
         return false;
-    QList<QVector<QVariant>> rows;
+    std::unique_ptr<RowBatch> rows;
     try {
         rows = m_cursor->fetch(m_fetchSize);
     } catch (...) {
         close();
         throw;
     }
-    if (rows.isEmpty())
+    if (rows->rowCount() == 0)
         return false;
     const int before = currentRow();
-    m_batchStart += int(m_rows.size());
-    m_rows = std::move(rows);
-    m_rowsAffected = m_batchStart + m_rows.size();
+    m_batchStart += heldRows();
+    m_batch = std::move(rows);
+    m_rowsAffected = m_batchStart + heldRows();
     m_current = 0;
     m_bof = false;
     m_eof = false;
@@ -420,25 +434,25 @@ void Query::first()
     checkBrowse();
     if (m_forwardOnly && isActive() && currentRow() > 0)
         checkScrollable("moving back to the first row");
-    moveTo(0, true, m_rows.isEmpty());
+    moveTo(0, true, isEmpty());
 }
 
 void Query::last()
 {
     checkBrowse();
     if (m_forwardOnly && isActive()) {
-        while (!m_rows.isEmpty() && nextBatch()) {
+        while (!isEmpty() && nextBatch()) {
         }
     }
-    moveTo(m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1, m_rows.isEmpty(), true);
+    moveTo(isEmpty() ? 0 : heldRows() - 1, isEmpty(), true);
 }
 
 void Query::next()
 {
     checkBrowse();
-    if (m_current + 1 < m_rows.size())
+    if (m_current + 1 < heldRows())
         moveTo(m_current + 1, false, false);
-    else if (!(m_forwardOnly && isActive() && !m_rows.isEmpty() && nextBatch()))
+    else if (!(m_forwardOnly && isActive() && !isEmpty() && nextBatch()))
         m_eof = true;
 }
 
@@ -459,7 +473,7 @@ int Query::moveBy(int distance)
         if (distance < 0)
             checkScrollable("moving back (moveBy)");
         const int start = currentRow();
-        for (int k = 0; k < distance && !m_rows.isEmpty(); ++k) {
+        for (int k = 0; k < distance && !isEmpty(); ++k) {
             next();
             if (m_eof)
                 break;
@@ -485,7 +499,7 @@ int Query::moveBy(int distance)
 void Query::setRecNo(int recNo)
 {
     checkBrowse();
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
     if (m_forwardOnly && isActive()) {
         if (recNo < this->recNo())

@@ -17,6 +17,7 @@ namespace nemra::db {
 
 class Database;
 class ForwardCursor;
+class RowBatch;
 struct Translation;
 
 // A query of the module: SQL held as a list of lines (the lookup windows read and edit
@@ -36,7 +37,8 @@ struct Translation;
 // - Forward-only mode (setForwardOnly(), for a report or an export that reads its rows once,
 //   in order): open() reads the rows in batches of fetchSize() from a server-side cursor
 //   (see ForwardCursor) and holds only the current batch, so a result of millions of rows
-//   takes no more memory than one batch. first() (only while still on the first row),
+//   takes no more memory than one batch, kept as the server sent it and converted cell by
+//   cell as the fields read it (Field::serverText() gives the text itself). first() (only while still on the first row),
 //   next(), last(), eof(), bof(), isEmpty(), recNo() and the fields work as in the cached
 //   mode; moving back, locate(), edit() and recordCount() throw Error "Operation not allowed
 //   on a forward-only query: ..."; cellValue() answers for the rows of the current batch
@@ -109,7 +111,7 @@ public:
     // next() on the last row, and always on an empty result.
     // Throws Error on a forward-only query, whose count is not known before its end.
     int recordCount() const;
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return heldRows() == 0; }
     void first();
     void last();
     void next();
@@ -121,10 +123,10 @@ public:
     bool bof() const { return m_bof; }
     // 1-based number of the current row, 0 when empty. setRecNo goes to that row
     // (clamped to the result).
-    int recNo() const { return m_rows.isEmpty() ? 0 : m_batchStart + m_current + 1; }
+    int recNo() const { return isEmpty() ? 0 : m_batchStart + m_current + 1; }
     void setRecNo(int recNo);
     // 0-based current row, -1 when there is none.
-    int currentRow() const { return m_rows.isEmpty() ? -1 : m_batchStart + m_current; }
+    int currentRow() const { return isEmpty() ? -1 : m_batchStart + m_current; }
     // Moves to the first row whose field equals the value (numbers compared as numbers,
     // text exactly); returns false and stays put when none does.
     bool locate(const QString &fieldName, const QVariant &value);
@@ -153,8 +155,12 @@ private:
     friend class Field;
     friend class Database;
 
+    // Rows held: the cached rows, or the current batch of a forward-only query.
+    int heldRows() const;
     // Cells as held (ExactNumber, LocalDateTime) and as fields show them.
     QVariant currentValue(int column) const;
+    // See Field::serverText().
+    bool currentServerText(int column, QByteArrayView *text) const;
     QVariant heldCell(int row, int column) const;
     QVariant publicValue(int column, const QVariant &held) const;
     void checkScrollable(const char *operation) const;
@@ -185,6 +191,7 @@ private:
     bool m_forwardOnly = false;
     int m_fetchSize = 1000;
     std::unique_ptr<ForwardCursor> m_cursor;
+    std::unique_ptr<RowBatch> m_batch;  // forward-only: the current batch (m_rows stays empty)
     bool m_bof = true;
     bool m_eof = true;
     qint64 m_rowsAffected = 0;
