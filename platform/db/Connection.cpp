@@ -519,11 +519,20 @@ RowBatch::~RowBatch()
 
 QVariant RowBatch::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size() ||
-        PQgetisnull(m_result, row, column))
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size())
         return QVariant();
-    return convertValue(m_columns.at(column).type, m_oids.at(column), PQgetvalue(m_result, row, column),
-                        PQgetlength(m_result, row, column));
+    if (m_values.empty()) {
+        m_values.resize(size_t(m_rowCount) * size_t(m_columns.size()));
+        m_converted.resize(m_values.size());
+    }
+    const size_t cell = size_t(row) * size_t(m_columns.size()) + size_t(column);
+    if (!m_converted[cell]) {
+        m_converted[cell] = true;
+        if (!PQgetisnull(m_result, row, column))
+            m_values[cell] = convertValue(m_columns.at(column).type, m_oids.at(column),
+                                          PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+    }
+    return m_values[cell];
 }
 
 QByteArrayView RowBatch::text(int row, int column) const

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct pg_result;
 
@@ -18,8 +19,9 @@ namespace nemra::db {
 class Connection;
 
 // One batch of a cursor's rows, held as the server sent them (text). A cell is converted
-// when it is read, to what a cached query holds for it (see ResultSet), so a reader pays
-// only for the cells it reads; text() gives the server's own text without converting.
+// the first time it is read, to what a cached query holds for it (see ResultSet), and kept,
+// so a reader pays only for the cells it reads; text() gives the server's own text without
+// converting.
 class RowBatch
 {
 public:
@@ -43,6 +45,8 @@ private:
     int m_rowCount;
     QList<ResultSet::Column> m_columns;
     QVector<unsigned int> m_oids;
+    mutable std::vector<QVariant> m_values;  // row by row, once a cell has been read
+    mutable std::vector<bool> m_converted;
 };
 
 // A server-side cursor over one statement's rows, read forward in batches (Connection::
