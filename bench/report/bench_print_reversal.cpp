@@ -12,9 +12,10 @@
 //   nemra-host print --type credito --detail analitico --company 90 --year 2024 --month 00
 //   bench_report_pdf 582
 // and, in this process, the statement alone, then the preview: from Execute (the statement
-// opened in the window's cached mode, the layout and its pipeline as the window has them,
-// the header filled) to the first page painted in a maximised page viewer, the time until
-// the page count is known, paging through every page, and this process's memory.
+// opened forward-only, as the window opens its analytic reports; the layout and its pipeline
+// as the window has them; the header filled) to the first page painted in a maximised page
+// viewer, the time until the page count is known, paging through every page, and this
+// process's memory.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the database
 // and the PDF (in /tmp).
 #include "data/ConnectSequence.h"
@@ -81,7 +82,7 @@ double childrenPeakMb()
 struct PreviewTimes
 {
     double firstPaint = -1;  // Execute to the first page painted
-    double statement = -1;   // Execute to the statement opened (every row read: cached mode)
+    double statement = -1;   // Execute to the statement opened (its first batch read: forward-only)
     double countKnown = -1;  // Execute to the page count known
     double paging = 0;       // every page shown, first to last
     int pages = 0;
@@ -96,6 +97,7 @@ PreviewTimes previewFromExecute()
     QObject owner;
     ReversalReportRun run(&owner);
     const ReversalReportRun::Choice choice = ReversalReportRun::AnaliticoEstornoCredito;
+    run.query(choice).setForwardOnly(true);  // as the window reads its analytic reports: once, in batches
     estornos::reversal::ReversalHeaderTexts texts;
     texts.empresa = QStringLiteral("Indústria de Carga %1 S.A.").arg(kEmpresa);
     texts.ano = QStringLiteral("2024");
@@ -265,9 +267,9 @@ int main(int argc, char **argv)
         std::printf("peak rss MB     %s\n", qPrintable(field(engine, QStringLiteral("peak rss MB"))));
         std::printf("\nend to end / engine only: %.2f\n", (pages / endToEnd) / enginePagesPerSecond);
 
-        std::printf("\npreview from Execute, in this process (as the report window: statement in cached mode)\n");
+        std::printf("\npreview from Execute, in this process (as the report window: statement read forward-only)\n");
         std::printf("pages               %d\n", preview.pages);
-        std::printf("statement opened s  %.3f   (every row read)\n", preview.statement);
+        std::printf("statement opened s  %.3f   (its first batch read)\n", preview.statement);
         std::printf("first page s        %.3f   (painted; aim < 0.5)\n", preview.firstPaint);
         std::printf("page count s        %.3f\n", preview.countKnown);
         std::printf("paging through s    %.3f   (%.2f ms a page)\n", preview.paging,
