@@ -232,6 +232,7 @@ int main(int argc, char **argv)
                                 QStringLiteral("USER NAME=") + s.appUser, QStringLiteral("PASSWORD=") + s.appPassword});
             estornos::data::runConnectSequence(QStringLiteral("Data_Base"), s.rolePassword, kEmpresa);
             estornos::reversal::ReversalReportRun run;
+            run.query(estornos::reversal::ReversalReportRun::AnaliticoEstornoCredito).setForwardOnly(true);  // as print
             QElapsedTimer t;
             t.start();
             nemra::db::Query &q = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
