@@ -20,6 +20,18 @@
 using namespace nemra::db;
 using nemra::test::ScratchDatabase;
 
+namespace {
+
+// The two ways a query holds its rows, as rows of a data-driven test.
+void addQueryModes()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("cached") << false;
+    QTest::newRow("forward-only") << true;
+}
+
+} // namespace
+
 class TestExact : public QObject
 {
     Q_OBJECT
@@ -127,9 +139,7 @@ void TestExact::fieldsKeepTheServersValue()
 
 void TestExact::distinctIdsStayDistinct_data()
 {
-    QTest::addColumn<bool>("forward");
-    QTest::newRow("cached") << false;
-    QTest::newRow("forward-only") << true;
+    addQueryModes();
 }
 
 void TestExact::distinctIdsStayDistinct()
@@ -173,9 +183,7 @@ QByteArray TestExact::csv(const QString &sql, bool forward, int fetchSize)
 
 void TestExact::csvWritesExactValues_data()
 {
-    QTest::addColumn<bool>("forward");
-    QTest::newRow("cached") << false;
-    QTest::newRow("forward-only") << true;
+    addQueryModes();
 }
 
 // The export writes what the server sent: ids and amounts exactly, double-precision values
