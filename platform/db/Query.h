@@ -38,13 +38,13 @@ struct Translation;
 //   in order): open() reads the rows in batches of fetchSize() from a server-side cursor
 //   (see ForwardCursor) and holds only the current batch, so a result of millions of rows
 //   takes no more memory than one batch, kept as the server sent it and converted cell by
-//   cell as the fields read it (Field::serverText() gives the text itself). first() (only while still on the first row),
-//   next(), last(), eof(), bof(), isEmpty(), recNo() and the fields work as in the cached
-//   mode; moving back, locate(), edit() and recordCount() throw Error "Operation not allowed
-//   on a forward-only query: ..."; cellValue() answers for the rows of the current batch
-//   only. An error while reading a further batch closes the query and is thrown by the
-//   move that needed it (next(), last(), moveBy(), setRecNo()). The cached mode, the
-//   default, is for windows that scroll back or edit.
+//   cell as the fields read it (Field::serverText() gives the text itself). first() (only
+//   while still on the first row), next(), last(), eof(), bof(), isEmpty(), recNo() and the
+//   fields work as in the cached mode; moving back, locate(), edit() and recordCount()
+//   throw Error "Operation not allowed on a forward-only query: ..."; cellValue() answers
+//   for the rows of the current batch only. An error while reading a further batch closes
+//   the query and is thrown by the move that needed it (next(), last(), moveBy(),
+//   setRecNo()). The cached mode, the default, is for windows that scroll back or edit.
 // Every failure throws nemra::db::Error.
 class Query : public QObject
 {
