@@ -122,21 +122,57 @@ BEGIN
 END
 $$;
 
--- Row security by the login user's companies on a table with a codigo_empresa column: the
--- table answers only rows of the companies usuario_empresas() gives (all of them when it
--- gives null). The policy is <table>_do_usuario; calling again replaces it. How it is written
--- for the planner: see 50_cadastros.sql.
+-- The companies of usuario_empresas() as a bit map, for row security's test of each row: of
+-- 20 000 bits, bit code + 9999 set for each company. Company codes are numeric(4,0), from
+-- -9999 to 9999, in every table that row security restricts (restringe_por_empresa checks
+-- it), so the test costs one bit whatever the number of companies, where a look-up in the
+-- array compared the row's code with the companies one by one: a login that may see
+-- hundreds of companies made every read of a protected table several times slower. Codes
+-- out of that range, fractions and nulls set nothing; null for null (every company).
+CREATE OR REPLACE FUNCTION nemra.mapa_empresas(empresas numeric[]) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+  mapa bytea;
+  empresa numeric;
+BEGIN
+  IF empresas IS NULL THEN
+    RETURN NULL;
+  END IF;
+  mapa := decode(repeat('00', 2500), 'hex');
+  FOREACH empresa IN ARRAY empresas LOOP
+    IF empresa BETWEEN -9999 AND 9999 AND empresa = trunc(empresa) THEN
+      mapa := set_bit(mapa, (empresa + 9999)::integer, 1);
+    END IF;
+  END LOOP;
+  RETURN mapa;
+END
+$$;
+
+-- Row security by the login user's companies on a table with a codigo_empresa column
+-- (numeric(4,0), as mapa_empresas needs; another type is refused): the table answers only
+-- rows of the companies usuario_empresas() gives (all of them when it gives null). The
+-- policy is <table>_do_usuario; calling again replaces it. How it is written for the
+-- planner: see 50_cadastros.sql.
 CREATE OR REPLACE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass)
 LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
   politica text := (SELECT c.relname || '_do_usuario' FROM pg_catalog.pg_class c WHERE c.oid = tabela);
+  tipo text := (SELECT format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a
+                 WHERE a.attrelid = tabela AND a.attname = 'codigo_empresa' AND NOT a.attisdropped);
 BEGIN
+  IF tipo IS DISTINCT FROM 'numeric(4,0)' THEN
+    RAISE EXCEPTION 'row security by company needs codigo_empresa numeric(4,0) in %, not %',
+      tabela, coalesce(tipo, 'absent');
+  END IF;
   EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', tabela);
   EXECUTE format('DROP POLICY IF EXISTS %I ON %s', politica, tabela);
   EXECUTE format('CREATE POLICY %I ON %s USING ((SELECT nemra.usuario_empresas()) IS NULL'
-                 ' OR codigo_empresa = ANY ((SELECT nemra.usuario_empresas())::numeric[]))',
+                 ' OR nullif(get_bit((SELECT nemra.mapa_empresas(nemra.usuario_empresas())),'
+                 ' codigo_empresa::integer + 9999), 0) IS NOT NULL)',
                  politica, tabela);
 END
 $$;

@@ -172,7 +172,8 @@ CREATE INDEX IF NOT EXISTS estorno_saidas_sem_retorno_item_ix
 -- test only (90_privilegios.sql). Referential checks and the owner are not subject to it.
 -- Written for the planner:
 --   - the function sits in uncorrelated sub-selects, init plans run once per statement; the
---     test per row is a look-up in a short array;
+--     test per row is one bit of a map of the permitted companies (nemra.mapa_empresas),
+--     whatever their number;
 --   - the tests of a value the planner cannot know are null tests (here "every company", in
 --     90_privilegios.sql the session test, written `nullif(..., false) IS NOT NULL`): it
 --     estimates those as true for nearly every row (a bare boolean as true for half of them),

@@ -20,7 +20,8 @@ GRANT EXECUTE ON FUNCTION nemra.sessao_id(),
                           nemra.tem_permissao(text, text),
                           nemra.permissao_empresa(numeric),
                           nemra.sessao_habilitada(),
-                          nemra.usuario_empresas()
+                          nemra.usuario_empresas(),
+                          nemra.mapa_empresas(numeric[])
       TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE nemra.pkg_nemra__set_empresa(numeric),
                            nemra.set_nls_parameters()

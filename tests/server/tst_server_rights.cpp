@@ -75,6 +75,7 @@ private Q_SLOTS:
     void setEmpresaRefusesAForbiddenCompany();
     void generatedCompaniesBelongToNobody();
     void itemsKeepTheirInvoicesCompany();
+    void manyCompaniesAndTheEdgesOfTheCodes();
     void permittedSetIsReadOncePerStatement();
 };
 
@@ -247,6 +248,41 @@ void TestServerRights::itemsKeepTheirInvoicesCompany()
         QVERIFY2(!o.ok, qPrintable(sql));
         QCOMPARE(o.sqlState, QStringLiteral("23503"));
     }
+}
+
+// Row security tests a row's company against a bit map of the login's companies: a login
+// with hundreds of them sees exactly those, the extreme codes of numeric(4,0) included; what
+// no company code can be sets no bit; a table whose company column is not numeric(4,0)
+// cannot be put under this row security.
+void TestServerRights::manyCompaniesAndTheEdgesOfTheCodes()
+{
+    ScratchDatabase db(true);
+    PgConnection &admin = db.admin();
+    admin.exec(QStringLiteral("INSERT INTO nemra_fis.empresa (codigo_empresa, razao_social) "
+                              "VALUES (-9999, 'Primeira'), (9999, 'Última'), (5000, 'Alheia'), (-1, 'Negativa')"));
+    setRight(db, 2, false);
+    admin.rows(QStringLiteral("INSERT INTO nemra.usuario_empresa SELECT $1, g FROM generate_series(4, 700) g "
+                              "UNION ALL VALUES ($1, -9999), ($1, 9999) ON CONFLICT DO NOTHING"),
+               {TestSettings::get().appUser});
+    PgConnection app(db.appConninfo());
+    enableRole(app);
+    QCOMPARE(app.scalar(QStringLiteral("SELECT string_agg(codigo_empresa::text, ',' ORDER BY codigo_empresa) FROM nemra_fis.empresa"))
+                 .toString(),
+             QStringLiteral("-9999,1,3,9999"));
+    const QString count = QStringLiteral("SELECT count(*) FROM nemra_fis.v_nota_saida_icms WHERE codigo_empresa = $1");
+    QCOMPARE(app.scalar(count, {QStringLiteral("1")}).toInt(), admin.scalar(count, {QStringLiteral("1")}).toInt());
+    QCOMPARE(app.scalar(count, {QStringLiteral("2")}).toInt(), 0);
+
+    // The map: one bit per company code; fractions, codes beyond four digits and nulls set none.
+    QCOMPARE(app.scalar(QStringLiteral("SELECT bit_count(nemra.mapa_empresas('{7, 1.5, 10000, -10000, null}'))")).toInt(), 1);
+    QCOMPARE(app.scalar(QStringLiteral("SELECT get_bit(nemra.mapa_empresas('{7}'), 7 + 9999)")).toInt(), 1);
+    QCOMPARE(app.scalar(QStringLiteral("SELECT bit_count(nemra.mapa_empresas('{}'))")).toInt(), 0);
+    QVERIFY(app.scalar(QStringLiteral("SELECT nemra.mapa_empresas(null)")).isNull());
+
+    admin.exec(QStringLiteral("CREATE TABLE public.outra (codigo_empresa integer)"));
+    const Outcome refused = run(admin, QStringLiteral("CALL nemra_seg.restringe_por_empresa('public.outra')"));
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.contains(QLatin1String("numeric(4,0)")), qPrintable(refused.message));
 }
 
 // The permitted set comes from functions that row security calls in init plans: a fixed
