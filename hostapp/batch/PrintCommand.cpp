@@ -17,7 +17,6 @@
 
 #include <QTextStream>
 
-
 using estornos::reversal::ReversalHeaderTexts;
 using estornos::reversal::ReversalParameters;
 using estornos::reversal::ReversalReportRun;

@@ -10,6 +10,16 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The end of a decimal's canonical text: no fraction zeros at the end, no point left alone.
+const char *canonicalEnd(const char *point, const char *end)
+{
+    if (!point)
+        return end;
+    while (end > point + 1 && end[-1] == '0')
+        --end;
+    return end == point + 1 ? point : end;
+}
+
 QString specialText(double value)
 {
     if (std::isnan(value))
@@ -57,13 +67,7 @@ QVariant ExactNumber::fromServerText(const char *text, int length)
         return QVariant(s.toDouble());
     }
 
-    // Canonical end: no fraction zeros, no point left alone.
-    if (point) {
-        while (end > point + 1 && end[-1] == '0')
-            --end;
-        if (end == point + 1)
-            --end;
-    }
+    end = canonicalEnd(point, end);
     const bool whole = !point || end <= point;
 
     // Significant digits: from the first non-zero digit to the last one.
@@ -123,13 +127,7 @@ QByteArrayView ExactNumber::canonicalText(QByteArrayView serverText)
         return QByteArrayView();
     if (!nonZero)
         return QByteArrayView("0", 1);  // zero, whatever its sign or scale
-    if (point) {
-        while (end > point + 1 && end[-1] == '0')
-            --end;
-        if (end == point + 1)
-            --end;
-    }
-    return QByteArrayView(begin, end - begin);
+    return QByteArrayView(begin, canonicalEnd(point, end) - begin);
 }
 
 double ExactNumber::toDouble(const QVariant &held)
