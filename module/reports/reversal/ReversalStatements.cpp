@@ -154,6 +154,21 @@ constexpr QStringView kAnalyticOrder = uR"SQL(-- By month, kind, issue date, inv
 ORDER BY R.DATA_MES, R.ORDER_TIPO, R.DATA_EMISSAO, R.ID_NOTA_FISCAL, R.DESCRICAO_PRODUTO,
          R.CST_ICMS, R.CFOP, R.CODIGO_MATERIAL, R.VALOR_CONTABIL, R.VALOR)SQL";
 
+// The analytic rows R in that order, before they meet their figures. The server sorts them by
+// month and kind first (two small keys, a quick pass), then each month and kind on its own,
+// with the keys leading each row, where they are read fastest; the figures are then merged in
+// by month, which keeps the order, so the final ORDER BY finds the rows sorted already and the
+// first month's rows come out while the others are still being sorted. The final ORDER BY stays
+// all the same: it is what the order rests on.
+constexpr QStringView kSortedItemRows = uR"SQL(SELECT S.DATA_MES, S.ORDER_TIPO, S.DATA_EMISSAO, S.ID_NOTA_FISCAL, S.DESCRICAO_PRODUTO,
+       S.CST_ICMS, S.CFOP, S.CODIGO_MATERIAL, S.VALOR_CONTABIL, S.VALOR,
+       S.CODIGO_EMPRESA, S.TIPO, S.DOCUMENTO, S.ESPECIE, S.SERIE, S.CATEGORIA, S.CODIGO_PRODUTO,
+       S.BASE_CALCULO_ICMS, S.ALIQUOTA_ICMS, S.ALIQUOTA_REDUCAO_ICMS, S.VALOR_ICMS,
+       S.SEQUENCIAL_CATEGORIA_PEDIDO, S.DESCRICAO_CATEGORIA_PEDIDO
+  FROM (SELECT * FROM ITEM_ROWS ORDER BY DATA_MES, ORDER_TIPO) S
+ ORDER BY S.DATA_MES, S.ORDER_TIPO, S.DATA_EMISSAO, S.ID_NOTA_FISCAL, S.DESCRICAO_PRODUTO,
+          S.CST_ICMS, S.CFOP, S.CODIGO_MATERIAL, S.VALOR_CONTABIL, S.VALOR)SQL";
+
 // ---------------------------------------------------------------- own consumption
 
 // Where the value row sets of the own-consumption statements come from: the items of the
@@ -308,6 +323,7 @@ QString statement(QStringView statementTemplate)
                                {u"ITEM_COLUMNS", kItemColumns},
                                {u"PRINTED_ITEM_COLUMNS", kPrintedItemColumns},
                                {u"ANALYTIC_ORDER", kAnalyticOrder},
+                               {u"SORTED_ITEM_ROWS", kSortedItemRows},
                                {u"CONSUMPTION_FIGURES", kConsumptionFigures},
                                {u"BOOKED_CREDIT_VALUE", kBookedCreditValue},
                                {u"RETURNED_CREDIT_VALUE", kReturnedCreditValue},
@@ -442,7 +458,7 @@ SELECT F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        {PRINTED_ITEM_COLUMNS},
        R.CODIGO_EMPRESA, R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
        F.CREDITO, F.FATOR, F.ICMS_ESTORNAR
-  FROM ITEM_ROWS R
+  FROM ({SORTED_ITEM_ROWS}) R
   JOIN FIGURES F ON F.DATA_MES = R.DATA_MES
  {ANALYTIC_ORDER})SQL";
 
@@ -618,7 +634,7 @@ SELECT R.CODIGO_EMPRESA, F.MES, F.MES_EXTENSO, R.TIPO, R.ORDER_TIPO,
        R.SEQUENCIAL_CATEGORIA_PEDIDO, R.DESCRICAO_CATEGORIA_PEDIDO, R.ID_NOTA_FISCAL,
        F.SAIDA_BENEFICIADAS, F.MEDIA_SAIDAS, F.SAIDA_SEM_RETORNO, F.MEDIA_SEM_RETORNO,
        F.ESCRITURADO, F.DEVOLUCAO, F.CREDITO, F.FATOR, F.ICMS_ESTORNAR, F.CREDITO_APROPRIADO
-  FROM ITEM_ROWS R
+  FROM ({SORTED_ITEM_ROWS}) R
   JOIN FIGURES F ON F.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND F.DATA_MES = R.DATA_MES
  {ANALYTIC_ORDER})SQL";
 
