@@ -549,7 +549,9 @@ RETURNED_CREDIT AS (
          {RETURNED_CREDIT_VALUE} VALOR
   {RETURNED_CREDIT_SOURCE}
 ),
--- One row per invoice and combination of category, CST and CFOP of each kind.
+-- One row per invoice and combination of category, CST and CFOP of each kind. The invoice
+-- leads the grouping: the server sorts the items to group them, and with the invoice first
+-- nearly every comparison ends at the first key.
 BENEFIT_OUTPUTS AS (
   SELECT KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA, TRUNC(NSI.DATA_EMISSAO,'MM') DATA_MES,
          NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
@@ -557,9 +559,8 @@ BENEFIT_OUTPUTS AS (
          SUM(NSI.VALOR_CONTABIL) VALOR_CONTABIL,
          SUM(NSI.VALOR_ICMS) VALOR_ICMS
   {BENEFIT_OUTPUT_SOURCE}
-   GROUP BY KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA,
-            NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP,
-            NSI.ID_NOTA_FISCAL
+   GROUP BY NSI.ID_NOTA_FISCAL, KIND.ORDER_TIPO, KIND.TIPO, NSI.CODIGO_EMPRESA,
+            NSI.DOCUMENTO, NSI.ESPECIE, NSI.SERIE, NSI.DATA_EMISSAO, NSI.CATEGORIA, NSI.CST_ICMS, NSI.CFOP
 ),
 -- The report's rows, with the amount each feeds (VALOR) and its kind (ORDER_TIPO): 0 booked
 -- input items, 1 returned items, 2 and 3 invoices of benefited outputs and of outputs
