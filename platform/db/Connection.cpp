@@ -177,7 +177,9 @@ Connection::Connection(const ConnectionParameters::Pairs &parameters)
 
 Connection::~Connection()
 {
-    // Cursors still held by queries outlive their connection as closed ones.
+    // Cursors still held by queries outlive their connection as closed ones (a batch sent
+    // ahead goes with the connection).
+    m_prefetching = nullptr;
     for (ForwardCursor *cursor : std::as_const(m_cursors)) {
         cursor->m_connection = nullptr;
         cursor->m_open = false;
@@ -318,6 +320,7 @@ void Connection::runControl(const char *sql, const QString &statementForErrors)
 
 ResultSet Connection::execute(const QString &postgresSql)
 {
+    settlePrefetch();
     settleCursors();
     ResultSet rs = runOne(postgresSql, {}, {}, {}, postgresSql);
     // No query holds these rows: timestamps as the module reads them.
@@ -387,6 +390,7 @@ ResultSet Connection::execute(const Translation &translation, const QList<Param>
         throw Error(translation.error, QStringLiteral("42601"), statementForErrors);
     if (!m_conn)
         throw Error(QStringLiteral("no connection to the server"), QStringLiteral("08003"), statementForErrors);
+    settlePrefetch();
     settleCursors();
 
     QList<QList<QByteArray>> allBytes;
@@ -447,6 +451,7 @@ std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &transla
     QList<unsigned int> types;
     bindValues(statement, values, statementForErrors, bytes, nulls, types);
 
+    settlePrefetch();
     switch (PQtransactionStatus(m_conn)) {
     case PQTRANS_IDLE:
         runControl("BEGIN", statementForErrors);
@@ -480,8 +485,19 @@ std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &transla
 
 std::unique_ptr<RowBatch> Connection::fetchCursor(ForwardCursor *cursor, int count)
 {
+    if (m_prefetching == cursor) {
+        const int sent = m_prefetchCount;
+        return takeBatch(cursor, collectPrefetch(), sent);
+    }
+    settlePrefetch();
+    if (cursor->m_failure)  // the batch on its way for another cursor failed, and ended this one too
+        throw *cursor->m_failure;
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
-    PGresult *r = PQexec(m_conn, sql.constData());
+    return takeBatch(cursor, PQexec(m_conn, sql.constData()), count);
+}
+
+std::unique_ptr<RowBatch> Connection::takeBatch(ForwardCursor *cursor, PGresult *r, int count)
+{
     try {
         if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
             fail(r, cursor->m_statement);  // clears r
@@ -505,6 +521,47 @@ std::unique_ptr<RowBatch> Connection::fetchCursor(ForwardCursor *cursor, int cou
         closeCursor(cursor);
     }
     return rows;
+}
+
+void Connection::prefetch(ForwardCursor *cursor, int count) noexcept
+{
+    settlePrefetch();
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || !cursor->m_open || cursor->m_atEnd || cursor->m_failure)
+        return;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
+    // Not sent: the next fetch asks again, and meets whatever stopped it.
+    if (PQsendQuery(m_conn, sql.constData()) == 1) {
+        m_prefetching = cursor;
+        m_prefetchCount = qMax(1, count);
+    }
+}
+
+PGresult *Connection::collectPrefetch() noexcept
+{
+    m_prefetching = nullptr;
+    PGresult *first = nullptr;
+    while (PGresult *r = PQgetResult(m_conn)) {  // one result, then the end of the command
+        if (!first)
+            first = r;
+        else
+            PQclear(r);
+    }
+    return first;
+}
+
+void Connection::settlePrefetch() noexcept
+{
+    ForwardCursor *cursor = m_prefetching;
+    if (!cursor)
+        return;
+    const int count = m_prefetchCount;
+    try {
+        cursor->m_firstRows = takeBatch(cursor, collectPrefetch(), count);
+    } catch (const Error &e) {
+        cursor->m_failure = e;
+    } catch (...) {
+        cursor->m_failure = Error(QStringLiteral("out of memory reading a batch of rows"), QString(), cursor->m_statement);
+    }
 }
 
 RowBatch::RowBatch(PGresult *result, const QList<ResultSet::Column> &columns, const QVector<unsigned int> &oids)
@@ -546,6 +603,9 @@ QByteArrayView RowBatch::text(int row, int column) const
 void Connection::closeCursor(ForwardCursor *cursor) noexcept
 {
     if (!cursor->m_open)
+        return;
+    settlePrefetch();
+    if (!cursor->m_open)  // the batch on its way failed, which ended it
         return;
     cursor->m_open = false;
     m_cursors.removeAll(cursor);

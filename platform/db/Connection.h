@@ -79,6 +79,17 @@ private:
     // fails with `error`.
     void abandonCursors(const Error &error);
     std::unique_ptr<RowBatch> fetchCursor(ForwardCursor *cursor, int count);
+    // Checks a FETCH's result and makes the batch of it; on an error the cursor is closed
+    // (and the cursors' transaction rolled back) and the Error thrown.
+    std::unique_ptr<RowBatch> takeBatch(ForwardCursor *cursor, pg_result *result, int count);
+    // Asks the server for a cursor's next batch without waiting for it, so that the server
+    // reads it while the caller works through the batch it has.
+    void prefetch(ForwardCursor *cursor, int count) noexcept;
+    // The answer to the FETCH sent ahead (null if none is on its way).
+    pg_result *collectPrefetch() noexcept;
+    // Before anything else is sent: the batch on its way goes to its cursor, which hands it
+    // out next (or its error, which its next fetch() throws).
+    void settlePrefetch() noexcept;
     void closeCursor(ForwardCursor *cursor) noexcept;
     ResultSet runOne(const QString &sql, const QList<QByteArray> &values, const QList<bool> &nulls,
                      const QList<unsigned int> &types, const QString &statementForErrors);
@@ -87,6 +98,8 @@ private:
 
     pg_conn *m_conn = nullptr;
     QList<ForwardCursor *> m_cursors;  // open on the server
+    ForwardCursor *m_prefetching = nullptr;  // whose FETCH was sent ahead and is not read yet
+    int m_prefetchCount = 0;
     bool m_cursorTransaction = false;  // a transaction this connection began for its cursors
     quint64 m_cursorCount = 0;
 };

@@ -58,6 +58,10 @@ private:
 // the cursor (the server then holds its remaining rows itself), so other statements never
 // run inside it and nothing of theirs can be undone with it.
 //
+// Each fetch() asks the server for the next batch before it returns, without waiting for
+// it: the server reads it while the caller works through the rows it has. The connection
+// takes that batch in before it sends anything else, and the cursor hands it out next.
+//
 // An error while reading (a statement timeout, a failing expression, a lost connection)
 // is thrown as Error by fetch(); the cursor is then closed, any transaction of the cursors
 // rolled back, and the connection stays usable unless it was lost. Any other cursor that
@@ -86,7 +90,7 @@ private:
     QString m_statement;
     QList<ResultSet::Column> m_columns;
     QVector<unsigned int> m_oids;
-    std::unique_ptr<RowBatch> m_firstRows;  // read when the cursor was opened, until fetched
+    std::unique_ptr<RowBatch> m_firstRows;  // read ahead (when opened, or sent ahead), until fetched
     bool m_open = true;  // exists on the server
     bool m_atEnd = false;
     std::optional<Error> m_failure;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void errorInTheMiddle();
     void errorOfARowAfterAnotherStatementRan();
     void lostConnectionInTheMiddle();
+    void nextBatchIsReadWhileTheCallerWorks();
+    void errorOfTheBatchReadAheadGoesToItsReader();
     void memoryStaysFlatOverAMillionRows();
 
 private:
@@ -74,7 +76,13 @@ void TestForward::initTestCase()
         "GRANT ALL ON public.log TO PUBLIC;"
         "CREATE FUNCTION public.slow_at(n numeric, at numeric) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$"
         " BEGIN IF n = at THEN PERFORM pg_sleep(3); END IF; RETURN n; END $$;"
-        "GRANT EXECUTE ON FUNCTION public.slow_at(numeric, numeric) TO PUBLIC;"));
+        "GRANT EXECUTE ON FUNCTION public.slow_at(numeric, numeric) TO PUBLIC;"
+        // Counts the rows the server has worked out; a sequence is seen by other sessions at once.
+        "CREATE SEQUENCE public.rows_made;"
+        "GRANT ALL ON SEQUENCE public.rows_made TO PUBLIC;"
+        "CREATE FUNCTION public.made(n numeric) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$"
+        " BEGIN PERFORM nextval('public.rows_made'); RETURN n; END $$;"
+        "GRANT EXECUTE ON FUNCTION public.made(numeric) TO PUBLIC;"));
 }
 
 void TestForward::cleanupTestCase()
@@ -371,6 +379,58 @@ void TestForward::lostConnectionInTheMiddle()
     QVERIFY(!q->isActive());
     QVERIFY(!m_database->connection().isAlive());
     QVERIFY_THROWS_EXCEPTION(Error, q->open());
+}
+
+void TestForward::nextBatchIsReadWhileTheCallerWorks()
+{
+    // The reader holds the first batch and asks for nothing more: the server works out the
+    // second one meanwhile, and not the third.
+    m_db->admin().exec("ALTER SEQUENCE public.rows_made RESTART");
+    Query *q = query({"select made(level) n from dual connect by level <= 3500"}, 1000);
+    q->open();
+    auto made = [this] { return m_db->admin().scalar("select last_value from public.rows_made").toInt(); };
+    QTRY_COMPARE_WITH_TIMEOUT(made(), 2000, 10000);
+    QTest::qWait(200);
+    QCOMPARE(made(), 2000);
+    // The rows come in order all the same, and the cursor goes at the end.
+    int expected = 0;
+    for (; !q->eof(); q->next())
+        QCOMPARE(q->fieldByName("N")->asInteger(), ++expected);
+    QCOMPARE(expected, 3500);
+    QCOMPARE(made(), 3500);
+    verifyConnectionClean();
+
+    // Closed while a batch is on its way: nothing is left on the server.
+    q->close();
+    q->open();
+    q->moveBy(10);
+    q->close();
+    verifyConnectionClean();
+}
+
+void TestForward::errorOfTheBatchReadAheadGoesToItsReader()
+{
+    // Row 1500 fails in the batch asked for ahead. A statement run meanwhile runs and
+    // stays; the reader gets its 1000 rows and then the error.
+    Query *q = query({"select 1 / (level - 1500) x from dual connect by level <= 3000"});
+    q->open();
+    Query *insert = query({"insert into log values (11)"});
+    insert->setForwardOnly(false);
+    insert->execSql();
+    QCOMPARE(m_db->admin().scalar("select count(*) from public.log where id = 11").toInt(), 1);
+    int rows = 0;
+    try {
+        for (; !q->eof(); q->next())
+            ++rows;
+        QFAIL("the failing row must raise an error");
+    } catch (const Error &e) {
+        QCOMPARE(e.sqlState(), QStringLiteral("22012"));
+        QCOMPARE(e.statement(), QStringLiteral("select 1 / (level - 1500) x from dual connect by level <= 3000"));
+    }
+    QCOMPARE(rows, 1000);
+    QVERIFY(!q->isActive());
+    verifyConnectionClean();
+    m_db->admin().exec("DELETE FROM public.log");
 }
 
 void TestForward::memoryStaysFlatOverAMillionRows()
