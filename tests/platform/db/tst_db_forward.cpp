@@ -52,10 +52,10 @@ private Q_SLOTS:
     void otherStatementsRunAndCommitWhileReading();
     void errorInTheMiddle_data();
     void errorInTheMiddle();
+    void errorOfARowAfterAnotherStatementRan_data();
     void errorOfARowAfterAnotherStatementRan();
     void lostConnectionInTheMiddle();
     void nextBatchIsReadWhileTheCallerWorks();
-    void errorOfTheBatchReadAheadGoesToItsReader();
     void memoryStaysFlatOverAMillionRows();
 
 private:
@@ -334,12 +334,23 @@ void TestForward::errorInTheMiddle()
     verifyConnectionClean();
 }
 
+void TestForward::errorOfARowAfterAnotherStatementRan_data()
+{
+    QTest::addColumn<int>("failing");
+    // Past the batch asked for ahead: the other statement makes the server keep the rest of
+    // the result itself, which runs the failing row then.
+    QTest::newRow("kept by the server") << 2500;
+    // In the batch asked for ahead, which the connection takes in before the other statement.
+    QTest::newRow("in the batch read ahead") << 1500;
+}
+
 void TestForward::errorOfARowAfterAnotherStatementRan()
 {
-    // The other statement makes the server keep the rest of the result itself, which runs
-    // the failing row then: the error goes to the query that reads the rows, the other
-    // statement runs, and what it wrote stays.
-    Query *q = query({"select 1 / (level - 2500) x from dual connect by level <= 5000"});
+    // Either way the error goes to the query that reads the rows, the other statement runs,
+    // and what it wrote stays.
+    QFETCH(int, failing);
+    const QString select = QStringLiteral("select 1 / (level - %1) x from dual connect by level <= 5000").arg(failing);
+    Query *q = query({select});
     q->open();
     Query *insert = query({"insert into log values (9)"});
     insert->setForwardOnly(false);
@@ -352,6 +363,7 @@ void TestForward::errorOfARowAfterAnotherStatementRan()
         QFAIL("the failing row must raise an error");
     } catch (const Error &e) {
         QCOMPARE(e.sqlState(), QStringLiteral("22012"));
+        QCOMPARE(e.statement(), select);
     }
     QCOMPARE(rows, 1000);  // the batch read before the other statement
     QVERIFY(!q->isActive());
@@ -406,31 +418,6 @@ void TestForward::nextBatchIsReadWhileTheCallerWorks()
     q->moveBy(10);
     q->close();
     verifyConnectionClean();
-}
-
-void TestForward::errorOfTheBatchReadAheadGoesToItsReader()
-{
-    // Row 1500 fails in the batch asked for ahead. A statement run meanwhile runs and
-    // stays; the reader gets its 1000 rows and then the error.
-    Query *q = query({"select 1 / (level - 1500) x from dual connect by level <= 3000"});
-    q->open();
-    Query *insert = query({"insert into log values (11)"});
-    insert->setForwardOnly(false);
-    insert->execSql();
-    QCOMPARE(m_db->admin().scalar("select count(*) from public.log where id = 11").toInt(), 1);
-    int rows = 0;
-    try {
-        for (; !q->eof(); q->next())
-            ++rows;
-        QFAIL("the failing row must raise an error");
-    } catch (const Error &e) {
-        QCOMPARE(e.sqlState(), QStringLiteral("22012"));
-        QCOMPARE(e.statement(), QStringLiteral("select 1 / (level - 1500) x from dual connect by level <= 3000"));
-    }
-    QCOMPARE(rows, 1000);
-    QVERIFY(!q->isActive());
-    verifyConnectionClean();
-    m_db->admin().exec("DELETE FROM public.log");
 }
 
 void TestForward::memoryStaysFlatOverAMillionRows()
