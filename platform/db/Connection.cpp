@@ -179,7 +179,6 @@ Connection::~Connection()
 {
     // Cursors still held by queries outlive their connection as closed ones (a batch sent
     // ahead goes with the connection).
-    m_prefetching = nullptr;
     for (ForwardCursor *cursor : std::as_const(m_cursors)) {
         cursor->m_connection = nullptr;
         cursor->m_open = false;
@@ -479,8 +478,13 @@ std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &transla
             abandonCursors(e);
         throw;
     }
-    cursor->m_firstRows = fetchCursor(cursor.get(), firstBatch);
+    cursor->m_nextRows = fetchCursor(cursor.get(), firstBatch);
     return cursor;
+}
+
+QByteArray Connection::fetchStatement(const ForwardCursor *cursor, int count)
+{
+    return "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
 }
 
 std::unique_ptr<RowBatch> Connection::fetchCursor(ForwardCursor *cursor, int count)
@@ -492,8 +496,7 @@ std::unique_ptr<RowBatch> Connection::fetchCursor(ForwardCursor *cursor, int cou
     settlePrefetch();
     if (cursor->m_failure)  // the batch on its way for another cursor failed, and ended this one too
         throw *cursor->m_failure;
-    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
-    return takeBatch(cursor, PQexec(m_conn, sql.constData()), count);
+    return takeBatch(cursor, PQexec(m_conn, fetchStatement(cursor, count).constData()), count);
 }
 
 std::unique_ptr<RowBatch> Connection::takeBatch(ForwardCursor *cursor, PGresult *r, int count)
@@ -528,9 +531,8 @@ void Connection::prefetch(ForwardCursor *cursor, int count) noexcept
     settlePrefetch();
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || !cursor->m_open || cursor->m_atEnd || cursor->m_failure)
         return;
-    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(qMax(1, count)) + " FROM " + cursor->m_name;
     // Not sent: the next fetch asks again, and meets whatever stopped it.
-    if (PQsendQuery(m_conn, sql.constData()) == 1) {
+    if (PQsendQuery(m_conn, fetchStatement(cursor, count).constData()) == 1) {
         m_prefetching = cursor;
         m_prefetchCount = qMax(1, count);
     }
@@ -556,7 +558,7 @@ void Connection::settlePrefetch() noexcept
         return;
     const int count = m_prefetchCount;
     try {
-        cursor->m_firstRows = takeBatch(cursor, collectPrefetch(), count);
+        cursor->m_nextRows = takeBatch(cursor, collectPrefetch(), count);
     } catch (const Error &e) {
         cursor->m_failure = e;
     } catch (...) {

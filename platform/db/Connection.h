@@ -78,6 +78,7 @@ private:
     // After an error inside the cursors' transaction: rolls it back; every open cursor
     // fails with `error`.
     void abandonCursors(const Error &error);
+    static QByteArray fetchStatement(const ForwardCursor *cursor, int count);
     std::unique_ptr<RowBatch> fetchCursor(ForwardCursor *cursor, int count);
     // Checks a FETCH's result and makes the batch of it; on an error the cursor is closed
     // (and the cursors' transaction rolled back) and the Error thrown.

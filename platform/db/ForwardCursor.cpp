@@ -19,8 +19,8 @@ std::unique_ptr<RowBatch> ForwardCursor::fetch(int count)
     if (m_failure)
         throw *m_failure;
     std::unique_ptr<RowBatch> rows;
-    if (m_firstRows) {
-        rows = std::move(m_firstRows);
+    if (m_nextRows) {
+        rows = std::move(m_nextRows);
     } else {
         if (m_atEnd)
             return std::unique_ptr<RowBatch>(new RowBatch(nullptr, m_columns, m_oids));

@@ -90,7 +90,7 @@ private:
     QString m_statement;
     QList<ResultSet::Column> m_columns;
     QVector<unsigned int> m_oids;
-    std::unique_ptr<RowBatch> m_firstRows;  // read ahead (when opened, or sent ahead), until fetched
+    std::unique_ptr<RowBatch> m_nextRows;  // read already (when opened, or sent ahead), until fetched
     bool m_open = true;  // exists on the server
     bool m_atEnd = false;
     std::optional<Error> m_failure;
