@@ -12,10 +12,10 @@
 //   nemra-host print --type credito --detail analitico --company 90 --year 2024 --month 00
 //   bench_report_pdf 582
 // and, in this process, the statement alone, then the preview: from Execute (the statement
-// opened forward-only, as the window opens its analytic reports; the layout and its pipeline
-// as the window has them; the header filled) to the first page painted in a maximised page
-// viewer, the time until the page count is known, paging through every page, and this
-// process's memory.
+// opened forward-only on its first month, as the window previews an analytic year, a month at
+// a time; the layout and its pipeline as the window has them; the header filled) to the first
+// page painted in a maximised page viewer, the time until the page count is known, paging
+// through every page, and this process's memory.
 // Needs NEMRA_TEST_SETTINGS (./run bench exports it). NEMRA_BENCH_KEEP=1 keeps the database
 // and the PDF (in /tmp).
 #include "data/ConnectSequence.h"
@@ -82,7 +82,7 @@ double childrenPeakMb()
 struct PreviewTimes
 {
     double firstPaint = -1;  // Execute to the first page painted
-    double statement = -1;   // Execute to the statement opened (its first batch read: forward-only)
+    double statement = -1;   // Execute to the first month's statement opened (its first batch read)
     double countKnown = -1;  // Execute to the page count known
     double paging = 0;       // every page shown, first to last
     int pages = 0;
@@ -123,9 +123,12 @@ PreviewTimes previewFromExecute()
     nemra::report::Report *report = nullptr;
     QTimer::singleShot(0, &viewer, [&] {
         clock.start();
-        nemra::db::Query &query = run.run({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
-        times.statement = clock.nsecsElapsed() / 1e9;
+        // As the window previews an analytic year: a month at a time.
+        nemra::db::Query &query = run.bind({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
         auto *pipeline = estornos::reversal::makeReversalPipeline(choice, &query, &owner);
+        pipeline->setMonths(estornos::reversal::ReversalPipeline::monthsOfTheYear());
+        pipeline->open();
+        times.statement = clock.nsecsElapsed() / 1e9;
         report = estornos::reversal::makeReversalLayout(choice, &owner, pipeline);
         QObject::connect(report, &nemra::report::Report::beforePrint, report, [report, &texts] {
             estornos::reversal::fillReversalHeader(*report, ReversalReportRun::AnaliticoEstornoCredito, texts,
@@ -268,11 +271,13 @@ int main(int argc, char **argv)
         std::printf("peak rss MB     %s\n", qPrintable(field(engine, QStringLiteral("peak rss MB"))));
         std::printf("\nend to end / engine only: %.2f\n", (pages / endToEnd) / enginePagesPerSecond);
 
-        std::printf("\npreview from Execute, in this process (as the report window: statement read forward-only)\n");
+        std::printf("\npreview from Execute, in this process (as the report window: the year read forward-only, "
+                    "a month at a time)\n");
         std::printf("pages               %d\n", preview.pages);
-        std::printf("statement opened s  %.3f   (its first batch read)\n", preview.statement);
+        std::printf("statement opened s  %.3f   (the first month's, its first batch read)\n", preview.statement);
         std::printf("first page s        %.3f   (painted; aim < 0.5)\n", preview.firstPaint);
-        std::printf("page count s        %.3f\n", preview.countKnown);
+        std::printf("page count s        %.3f   (%s the printed PDF's)\n", preview.countKnown,
+                    preview.pages == pages ? "the same as" : "NOT the same as");
         std::printf("paging through s    %.3f   (%.2f ms a page)\n", preview.paging,
                     preview.paging * 1000 / std::max(1, preview.pages));
         std::printf("rss MB              %.1f before Execute, %.1f laid out, %.1f after paging through; "

@@ -11,6 +11,7 @@
 #include "report/Shape.h"
 #include "report/SystemVariable.h"
 #include "report/TextMetrics.h"
+#include "reports/reversal/ReversalPipeline.h"
 #include "report/db/QueryDataSource.h"
 
 #include <algorithm>
@@ -603,10 +604,10 @@ Report *makeReversalLayout(ReversalReportRun::Choice choice, QObject *owner, Dat
     return nullptr;
 }
 
-QueryDataSource *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query, QObject *owner)
+ReversalPipeline *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query, QObject *owner)
 {
     const ReversalComponents c = ReversalReportRun::components(choice);
-    auto *pipe = new QueryDataSource(query, owner);
+    auto *pipe = new ReversalPipeline(query, owner);
     pipe->setObjectName(c.pipeline);
     pipe->setCloseWhenDone(c.analytic);
     return pipe;

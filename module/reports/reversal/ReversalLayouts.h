@@ -8,6 +8,7 @@
 // credit-reversal layout, the type header ppGroupHeaderBand5 and the product columns it
 // shows or hides. Figures are formatted with Brazilian separators whatever the machine's
 // regional settings (-1.234,50; 12,346%).
+#include "reports/reversal/ReversalPipeline.h"
 #include "reports/reversal/ReversalReportRun.h"
 
 #include <QLocale>
@@ -20,7 +21,6 @@ class Query;
 
 namespace nemra::report {
 class DataSource;
-class QueryDataSource;
 class Report;
 } // namespace nemra::report
 
@@ -42,7 +42,8 @@ nemra::report::Report *makeReversalLayout(ReversalReportRun::Choice choice, QObj
 
 // The data pipeline of a choice over its query, named as the window knows it
 // (ppDBPpl_Sintetico, ...); the analytic pipelines close their query when the report is done.
-nemra::report::QueryDataSource *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query,
+// It reads the query as bound until it is given months to read in turn.
+ReversalPipeline *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query,
                                                      QObject *owner);
 
 // The regional settings every layout formats with (pt_BR).

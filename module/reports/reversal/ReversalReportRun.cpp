@@ -64,7 +64,7 @@ QString ReversalReportRun::statement(Choice choice)
     return sqlRelatorioSinteticoEstornoCredito();
 }
 
-nemra::db::Query &ReversalReportRun::run(const ReversalParameters &parameters)
+nemra::db::Query &ReversalReportRun::bind(const ReversalParameters &parameters)
 {
     m_last = choose(parameters.detalhe, parameters.tipo);
     nemra::db::Query &q = query(m_last);
@@ -72,6 +72,12 @@ nemra::db::Query &ReversalReportRun::run(const ReversalParameters &parameters)
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(parameters.codigoEmpresa);
     q.paramByName(QStringLiteral("ANO")).setAsFloat(parameters.ano);
     q.paramByName(QStringLiteral("MES")).setAsString(parameters.mes);
+    return q;
+}
+
+nemra::db::Query &ReversalReportRun::run(const ReversalParameters &parameters)
+{
+    nemra::db::Query &q = bind(parameters);
     q.open();
     return q;
 }

@@ -59,6 +59,8 @@ public:
     // Chooses, closes, binds and opens. Returns the open query (empty when no rows).
     // Database errors propagate as nemra::db::Error.
     nemra::db::Query &run(const ReversalParameters &parameters);
+    // As run(), without the open: for a reader that opens the query itself.
+    nemra::db::Query &bind(const ReversalParameters &parameters);
 
     nemra::db::Query &query(Choice choice) const { return *m_queries.at(choice); }
     // The choice of the last run (Sintetico before any).

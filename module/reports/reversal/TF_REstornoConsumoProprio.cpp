@@ -7,13 +7,13 @@
 #include "reports/reversal/ReversalHeader.h"
 #include "reports/reversal/ReversalLayouts.h"
 #include "reports/reversal/ReversalListStatements.h"
+#include "reports/reversal/ReversalPipeline.h"
 #include "session/SessionContext.h"
 
 #include "db/Field.h"
 #include "db/Query.h"
 #include "report/Band.h"
 #include "report/Report.h"
-#include "report/db/QueryDataSource.h"
 #include "ui/MessageService.h"
 #include "ui/Services.h"
 #include "ui/SilentAbort.h"
@@ -33,6 +33,7 @@ TF_REstornoConsumoProprio *F_REstornoConsumoProprio = nullptr;
 using estornos::reversal::DataSourceLink;
 using estornos::reversal::ReversalHeaderTexts;
 using estornos::reversal::ReversalParameters;
+using estornos::reversal::ReversalPipeline;
 using estornos::reversal::ReversalReportRun;
 using nemra::report::Report;
 
@@ -241,7 +242,15 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject *Sender)
 
     const ReversalParameters p = parameters();
     const Choice choice = ReversalReportRun::choose(p.detalhe, p.tipo);
-    nemra::db::Query &q = m_run->run(p);
+    // The preview of an analytic year reads it a month at a time: the first page is on the
+    // screen once January is read. The printer needs every page before the first, and reads
+    // the year at once, which is quicker in all.
+    const bool monthByMonth = Sender != B_Imprime && ReversalReportRun::components(choice).analytic
+        && p.mes == estornos::reversal::todosOsMeses();
+    ReversalPipeline *pipe = pipeline(choice);
+    pipe->setMonths(monthByMonth ? ReversalPipeline::monthsOfTheYear() : QStringList());
+    nemra::db::Query &q = m_run->bind(p);
+    pipe->open();
     if (q.isEmpty()) {
         nemra::ui::services().message().show(QString::fromUtf16(kNoData), QStringLiteral("Informação"),
                                              nemra::ui::MessageIcon::Information, nemra::ui::MessageButton::Ok,

@@ -26,7 +26,6 @@ class Query;
 }
 namespace nemra::report {
 class Band;
-class QueryDataSource;
 class Report;
 }
 namespace nemra::widgets {
@@ -36,6 +35,7 @@ class SpinEdit;
 }
 namespace estornos::reversal {
 class DataSourceLink;
+class ReversalPipeline;
 struct ReversalHeaderTexts;
 }
 
@@ -67,7 +67,7 @@ public:
     // ---- the four reports: query, data source, pipeline, layout of each choice
     nemra::db::Query *query(Choice choice) const;
     estornos::reversal::DataSourceLink *dataSource(Choice choice) const { return m_dataSources.at(choice); }
-    nemra::report::QueryDataSource *pipeline(Choice choice) const { return m_pipelines.at(choice); }
+    estornos::reversal::ReversalPipeline *pipeline(Choice choice) const { return m_pipelines.at(choice); }
     nemra::report::Report *report(Choice choice) const { return m_reports.at(choice); }
     nemra::report::Band *ppGroupHeaderBand5 = nullptr;
 
@@ -78,7 +78,9 @@ public:
     // Lists the companies and months; company := the current one, year := the server's,
     // month := "00" (all).
     void FormShow(QObject *Sender) override;
-    // One run; Sender is B_Visualiza (preview) or B_Imprime (printer).
+    // One run; Sender is B_Visualiza (preview) or B_Imprime (printer). An analytic report of
+    // the whole year is previewed month by month, so that its first page shows as soon as the
+    // first month is read; the printer gets the year's statement at once.
     void B_VisualizaClick(QObject *Sender) override;
 
     void RB_RelatorioSinteticoBeforePrint(QObject *Sender);
@@ -96,7 +98,7 @@ private:
 
     estornos::reversal::ReversalReportRun *m_run = nullptr;
     std::array<estornos::reversal::DataSourceLink *, 4> m_dataSources{};
-    std::array<nemra::report::QueryDataSource *, 4> m_pipelines{};
+    std::array<estornos::reversal::ReversalPipeline *, 4> m_pipelines{};
     std::array<nemra::report::Report *, 4> m_reports{};
 };
 

@@ -1,6 +1,7 @@
 // The four layouts over their statements on the demo database (company 1, 2024, all
 // months): totals and group sums against sums of the statement's own rows, the month and
-// type groups, the product columns of the billing types, and the PDF the user gets.
+// type groups, the product columns of the billing types, the PDF the user gets, and the
+// analytic year read a month at a time (as the window previews it) giving the same pages.
 //
 // The PDFs are written to a temporary folder, or to NEMRA_LAYOUTS_PDF_DIR when it is set
 // (to look at them).
@@ -59,12 +60,15 @@ private Q_SLOTS:
     void analyticGroupsAndSums();
     void pdf_data();
     void pdf();
+    void monthByMonth_data();
+    void monthByMonth();
 
 private:
     // Runs the statement of a choice and makes its layout over a pipeline; the rows are
     // read before the report runs (an analytic pipeline closes its query when done).
     Report *prepare(ReversalReportRun::Choice choice, std::vector<Row> &rows);
-    void fillHeader(Report *r, ReversalReportRun::Choice choice);
+    // `query`: the one the report reads (m_run's when null).
+    void fillHeader(Report *r, ReversalReportRun::Choice choice, nemra::db::Query *query = nullptr);
 
     std::unique_ptr<ScratchDatabase> m_db;
     std::unique_ptr<ReportSession> m_session;
@@ -118,7 +122,7 @@ Report *TestLayoutsDemo::prepare(ReversalReportRun::Choice choice, std::vector<R
 
 // What the report window does before each run: header texts, the logo; in the analytic
 // credit layout, the product columns by the type's ORDER_TIPO.
-void TestLayoutsDemo::fillHeader(Report *r, ReversalReportRun::Choice choice)
+void TestLayoutsDemo::fillHeader(Report *r, ReversalReportRun::Choice choice, nemra::db::Query *query)
 {
     const auto c = ReversalReportRun::components(choice);
     QString empresa, ano, mes, usuario, logo;
@@ -155,7 +159,7 @@ void TestLayoutsDemo::fillHeader(Report *r, ReversalReportRun::Choice choice)
         r->findChild<nemra::report::Label *>(usuario)->setCaption(QStringLiteral("NEMRA_APP"));
     });
     if (choice == ReversalReportRun::AnaliticoEstornoCredito) {
-        nemra::db::Query *q = &m_run->query(choice);
+        nemra::db::Query *q = query ? query : &m_run->query(choice);
         auto *header = r->findChild<nemra::report::Band *>(QStringLiteral("ppGroupHeaderBand5"));
         connect(header, &nemra::report::Band::beforePrint, r, [r, q] {
             const bool show = q->fieldByName(QStringLiteral("ORDER_TIPO"))->asFloat() <= 1;
@@ -317,6 +321,91 @@ void TestLayoutsDemo::pdf()
     const auto doc = r->lastDocument();
     QCOMPARE(doc->images().size(), size_t(1));
     delete r;
+}
+
+namespace {
+
+// Every page's lines, then the outline, as one list.
+QStringList pagesAndOutline(const nemra::report::Document &doc)
+{
+    QStringList out;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        out << QStringLiteral("-- page %1").arg(page + 1) << doc.textLines(page);
+    for (const auto &e : doc.outline())
+        out << QStringLiteral("%1 %2 %3 %4").arg(e.level).arg(e.page).arg(e.top).arg(e.title);
+    return out;
+}
+
+// The rows a pipeline hands out, front to back.
+QList<QVariantList> rowsThrough(nemra::report::DataSource &source, int columns)
+{
+    QList<QVariantList> rows;
+    for (source.first(); !source.eof(); source.next()) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c)
+            row << source.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestLayoutsDemo::monthByMonth_data()
+{
+    QTest::addColumn<int>("choice");
+    for (auto c : {ReversalReportRun::Analitico, ReversalReportRun::AnaliticoEstornoCredito})
+        QTest::newRow(qPrintable(ReversalReportRun::components(c).report)) << int(c);
+}
+
+void TestLayoutsDemo::monthByMonth()
+{
+    QFETCH(int, choice);
+    const auto ch = ReversalReportRun::Choice(choice);
+    using estornos::reversal::ReversalPipeline;
+    // As the window has it: forward-only, read by the layout's pipeline.
+    QObject owner;
+    ReversalReportRun run(&owner);
+    nemra::db::Query &q = run.query(ch);
+    q.setForwardOnly(true);
+    ReversalPipeline *pipe = estornos::reversal::makeReversalPipeline(ch, &q, &owner);
+    Report *r = estornos::reversal::makeReversalLayout(ch, &owner, pipe);
+    r->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
+    fillHeader(r, ch, &q);
+    const int tipo = ch == ReversalReportRun::AnaliticoEstornoCredito ? 1 : 0;
+    auto params = [tipo](const char *mes) { return ReversalParameters{1, 2024, QLatin1String(mes), 0, tipo}; };
+
+    // The demo year has no documents in August: the read skips a month without rows.
+    QVERIFY(run.run(params("08")).isEmpty());
+    QVERIFY(!run.run(params("09")).isEmpty());
+    const int columns = q.fieldCount();
+    const QList<QVariantList> september = rowsThrough(*pipe, columns);
+
+    run.run(params("00"));
+    const QStringList year = pagesAndOutline(*r->generate());
+    QVERIFY(r->lastDocument()->pageCount() > 1);
+
+    pipe->setMonths(ReversalPipeline::monthsOfTheYear());
+    run.bind(params("00"));
+    pipe->open();
+    QCOMPARE(q.paramByName(QStringLiteral("MES")).asString(), QStringLiteral("01"));  // one month read, not the year
+    const QStringList byMonth = pagesAndOutline(*r->generate());
+    QCOMPARE(byMonth.size(), year.size());
+    QCOMPARE(byMonth, year);
+    // A second run (printing from the preview) reads the months again from January.
+    QCOMPARE(pagesAndOutline(*r->generate()), year);
+
+    // Months without rows at the start, between and at the end are skipped; a list of them
+    // alone leaves the query open and empty, as a year without rows would.
+    pipe->setMonths({QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("08")});
+    run.bind(params("00"));
+    pipe->open();
+    QCOMPARE(q.paramByName(QStringLiteral("MES")).asString(), QStringLiteral("09"));
+    QCOMPARE(rowsThrough(*pipe, columns), september);
+    pipe->setMonths({QStringLiteral("08"), QStringLiteral("08")});
+    run.bind(params("00"));
+    pipe->open();
+    QVERIFY(q.isActive() && q.isEmpty() && pipe->eof());
 }
 
 NEMRA_TEST_MAIN(TestLayoutsDemo)

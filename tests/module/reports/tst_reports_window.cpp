@@ -356,6 +356,8 @@ void TestReportWindow::previewOwnedByTheWindowAndReleased()
 {
     TF_REstornoConsumoProprio *w = m_window;
     choose(w, 0, 1, QStringLiteral("00"));
+    // The pages are compared with the printed ones below: the same time on both.
+    w->report(ReversalReportRun::AnaliticoEstornoCredito)->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
     QPointer<TF_Preview> seen;
     bool modal = false, executed = false;
     nemra::report::Report *shown = nullptr;
@@ -386,6 +388,31 @@ void TestReportWindow::previewOwnedByTheWindowAndReleased()
     QVERIFY(!seen);
     QCOMPARE(r->lastDocument()->textLines(0).first().trimmed(),
              QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico"));
+
+    // The preview read the year a month at a time; the printer reads it at once, and prints
+    // the same pages.
+    QStringList months;
+    for (const Opened &o : m_opened)
+        months << o.query + u' ' + o.mes.toString();
+    QStringList expected;
+    for (const QString &mes : estornos::reversal::ReversalPipeline::monthsOfTheYear())
+        expected << QStringLiteral("Qr_RelatorioAnaliticoEstornoCredito ") + mes;
+    QCOMPARE(months, expected);
+    auto pages = [](const nemra::report::Document &doc) {
+        QStringList lines;
+        for (int page = 0; page < doc.pageCount(); ++page)
+            lines << doc.textLines(page);
+        return lines;
+    };
+    const QStringList previewed = pages(*r->lastDocument());
+    QVERIFY(previewed.join(u'\n').contains(QStringLiteral("ABRIL")));
+    m_opened.clear();
+    m_services->printDialog.setOutputFile(m_dir.filePath(QStringLiteral("year.pdf")));
+    QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().mes, QVariant(QStringLiteral("00")));
+    QCOMPARE(pages(*r->lastDocument()), previewed);
 }
 
 void TestReportWindow::noDataBoxAndQuietEndForAnEmptyAnalyticMonth_data()
