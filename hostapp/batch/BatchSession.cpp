@@ -1,6 +1,7 @@
 #include "BatchSession.h"
 
 #include "batch/ReportRights.h"
+#include "data/ConnectSequence.h"
 
 HostSettings BatchSession::withCompany(HostSettings settings, double company)
 {
@@ -10,6 +11,8 @@ HostSettings BatchSession::withCompany(HostSettings settings, double company)
 
 BatchSession::BatchSession(const HostSettings &settings, double company)
     : m_host(withCompany(settings, company))
+    , m_rolePassword(settings.rolePassword)
+    , m_company(company)
 {
     m_host.connect();
     // The login's rights before anything of the report runs.
@@ -17,4 +20,14 @@ BatchSession::BatchSession(const HostSettings &settings, double company)
     m_host.runConnectSequence();
     m_dataBase.setDatabaseName(QStringLiteral("Data_Base"));
     m_dataBase.attach(m_host.handle());
+}
+
+std::unique_ptr<nemra::db::Database> BatchSession::openSideConnection(const QString &databaseName) const
+{
+    auto database = std::make_unique<nemra::db::Database>();
+    database->setDatabaseName(databaseName);
+    database->setParams(m_host.driverParams());
+    database->open();
+    estornos::data::runConnectSequence(databaseName, m_rolePassword, m_company);
+    return database;
 }

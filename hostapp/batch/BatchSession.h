@@ -7,6 +7,8 @@
 #include "common/HostSettings.h"
 #include "db/Database.h"
 
+#include <memory>
+
 class BatchSession
 {
 public:
@@ -15,10 +17,17 @@ public:
     BatchSession(const BatchSession &) = delete;
     BatchSession &operator=(const BatchSession &) = delete;
 
+    // A further connection of the same login to the same server, with the same connect
+    // sequence and company, reached as `databaseName`: for statements read side by side with
+    // those of Data_Base. It closes when the returned database goes. Throws nemra::db::Error.
+    std::unique_ptr<nemra::db::Database> openSideConnection(const QString &databaseName) const;
+
 private:
     static HostSettings withCompany(HostSettings settings, double company);
 
     // In this order: Data_Base forgets the handle before the host closes it.
     HostSession m_host;
     nemra::db::Database m_dataBase;
+    QString m_rolePassword;
+    double m_company;
 };

@@ -7,7 +7,9 @@
 #include "db/ExactNumber.h"
 #include "db/Field.h"
 #include "db/OracleTranslator.h"
+#include "db/Database.h"
 #include "db/Query.h"
+#include "reports/reversal/ReversalListStatements.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,6 +31,13 @@ const char kUsage[] = "usage: nemra-host export --type consumo|credito --detail 
 // Rows per batch of the forward-only read: large enough that the round trips cost little,
 // small enough that a batch is a few megabytes.
 constexpr int kFetchSize = 2000;
+
+// Connections an analytic export of the whole year reads its months on, side by side: the
+// host's and three more. A month sent ahead has all its rows worked out and held by the
+// server, which takes about three times as long as writing them, so with four the next
+// month is ready when the one before it has been written. More buy little: the writing and
+// the server's sending of the rows then bound the export.
+constexpr int kMonthConnections = 4;
 
 void put(QIODevice &device, const QByteArray &bytes)
 {
@@ -228,7 +238,7 @@ QString csvField(const QVariant &value, bool text)
     return QString::fromUtf8(out);
 }
 
-int writeCsv(nemra::db::Query &query, QIODevice &device)
+int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
 {
     using nemra::db::FieldType;
     const int columns = query.fieldCount();
@@ -247,13 +257,17 @@ int writeCsv(nemra::db::Query &query, QIODevice &device)
         source.push_back(fields.back()->type() == FieldType::String ? Source::ServerText
                          : fields.back()->isExact()                 ? Source::ServerNumber
                                                                     : Source::Value);
+        if (!header)
+            continue;
         if (c)
             chunk += ',';
         appendField(chunk, fields.back()->name(), true);
     }
-    chunk += "\r\n";
-    put(device, chunk);  // the header at once: the rows may take a while
-    chunk.clear();
+    if (header) {
+        chunk += "\r\n";
+        put(device, chunk);  // the header at once: the rows may take a while
+        chunk.clear();
+    }
     constexpr qsizetype kChunk = 256 << 10;
     chunk.reserve(kChunk + (64 << 10));
     int rows = 0;
@@ -292,16 +306,66 @@ int writeCsv(nemra::db::Query &query, QIODevice &device)
     return rows;
 }
 
+namespace {
+
+// The analytic statement of the whole year, month by month: months 1 to 12 in turn on the
+// connections in rotation, each month's statement sent as soon as its connection is free,
+// the rows written in month order.
+int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output)
+{
+    using estornos::reversal::ReversalReportRun;
+    // In this order: the queries go before their connections.
+    std::vector<std::unique_ptr<nemra::db::Database>> side;
+    std::vector<std::unique_ptr<ReversalReportRun>> runs;
+    for (int c = 0; c < kMonthConnections; ++c) {
+        QString name = QStringLiteral("Data_Base");
+        if (c > 0) {
+            name = QStringLiteral("Data_Base_%1").arg(c + 1);
+            side.push_back(session.openSideConnection(name));
+        }
+        runs.push_back(std::make_unique<ReversalReportRun>(nullptr, name));
+    }
+    const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
+    auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % kMonthConnections)]; };
+    auto send = [&](int month) {
+        estornos::reversal::ReversalParameters p = request.parameters;
+        p.mes = QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0'));
+        nemra::db::Query &q = runOf(month).bind(p);
+        q.setForwardOnly(true);
+        q.setFetchSize(kFetchSize);
+        q.openAhead();
+    };
+    for (int month = 0; month < kMonthConnections; ++month)
+        send(month);
+
+    QIODevice &device = output.open();
+    int rows = 0;
+    for (int month = 0; month < 12; ++month) {
+        nemra::db::Query &q = runOf(month).query(choice);
+        q.open();  // worked out on the server while the months before it were written
+        rows += writeCsv(q, device, month == 0);  // a throw leaves the output uncommitted
+        q.close();
+        if (month + kMonthConnections < 12)
+            send(month + kMonthConnections);
+    }
+    output.commit();
+    return rows;
+}
+
+} // namespace
+
 int exportReport(const HostSettings &settings, const ExportRequest &request, OutputFile &output)
 {
     // The host's connection; the rights before anything runs; then the connect sequence with
     // the requested company made current.
     const BatchSession session(settings, request.parameters.codigoEmpresa);
     using estornos::reversal::ReversalReportRun;
+    const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
+    if (ReversalReportRun::components(choice).analytic && request.parameters.mes == estornos::reversal::todosOsMeses())
+        return exportYearByMonth(session, request, output);
     ReversalReportRun run;
     // Read once, in order: rows come in batches and go out as they come, never all held.
-    nemra::db::Query &query =
-        run.query(ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo));
+    nemra::db::Query &query = run.query(choice);
     query.setForwardOnly(true);
     query.setFetchSize(kFetchSize);
     run.run(request.parameters);

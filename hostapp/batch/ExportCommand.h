@@ -18,7 +18,12 @@
 // Before anything runs: the target is checked (OutputFile: a regular file or none, or - for
 // standard output), then the login's rights (ReportRights: the right "print" on the report
 // window and the company). The statement is read forward-only, in batches, and the rows are
-// written as they arrive: the memory used does not grow with the result. A file is written
+// written as they arrive: the memory used does not grow with the result. An analytic export
+// of the whole year is read a month at a time, several months side by side on connections
+// of their own (kMonthConnections), and written in month order: every figure of an analytic
+// row is its month's and the rows come by month, so these are the year's rows, and the
+// server works out the months of the later connections while the first one's are written.
+// A file is written
 // to a temporary file beside it and renamed only when complete, so a failed export leaves no
 // complete-looking file (an existing file stays as it was). Standard output (no --output,
 // or --output -) receives the rows as they come; after a failure midway it holds the rows
@@ -70,10 +75,10 @@ QString csvField(const QVariant &value, bool text = false);
 // A number in the export's text form (see above).
 QString csvNumber(double value);
 // Header and rows of an open query, from its first row on, written as they are read (a
-// forward-only query reads its next batch as the rows run out). Returns the number of rows.
-// Throws std::runtime_error when the device refuses data, nemra::db::Error when a batch
-// cannot be read.
-int writeCsv(nemra::db::Query &query, QIODevice &device);
+// forward-only query reads its next batch as the rows run out); without `header`, the rows
+// only. Returns the number of rows. Throws std::runtime_error when the device refuses data,
+// nemra::db::Error when a batch cannot be read.
+int writeCsv(nemra::db::Query &query, QIODevice &device, bool header = true);
 
 // Opens the host's connection with `settings`, checks the rights, runs the connect sequence
 // with the requested company current, reads the statement forward-only and writes its CSV

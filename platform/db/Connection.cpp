@@ -435,7 +435,8 @@ ResultSet Connection::execute(const Translation &translation, const QList<Param>
 // ---------------------------------------------------------------- forward cursors
 
 std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &translation, const QList<Param> &values,
-                                                      const QString &statementForErrors, int firstBatch)
+                                                      const QString &statementForErrors, int firstBatch,
+                                                      bool waitForFirstBatch)
 {
     if (!translation.error.isEmpty())
         throw Error(translation.error, QStringLiteral("42601"), statementForErrors);
@@ -478,7 +479,18 @@ std::unique_ptr<ForwardCursor> Connection::openCursor(const Translation &transla
             abandonCursors(e);
         throw;
     }
-    cursor->m_nextRows = fetchCursor(cursor.get(), firstBatch);
+    if (waitForFirstBatch) {
+        cursor->m_nextRows = fetchCursor(cursor.get(), firstBatch);
+    } else if (m_cursorTransaction && m_cursors.size() == 1) {
+        // Committed, the transaction keeps the cursor, and the server works out all its rows
+        // now. Not sent: it is committed before the next statement, as any cursors' one.
+        if (PQsendQuery(m_conn, "COMMIT") == 1) {
+            m_committing = true;
+            m_cursorTransaction = false;
+        }
+    } else {
+        prefetch(cursor.get(), firstBatch);  // not sent: the first fetch() asks for it itself
+    }
     return cursor;
 }
 
@@ -551,8 +563,28 @@ PGresult *Connection::collectPrefetch() noexcept
     return first;
 }
 
+void Connection::settleCommit() noexcept
+{
+    if (!m_committing)
+        return;
+    m_committing = false;
+    PGresult *first = nullptr;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        if (!first)
+            first = r;
+        else
+            PQclear(r);
+    }
+    if (first && PQresultStatus(first) == PGRES_COMMAND_OK) {
+        PQclear(first);
+        return;
+    }
+    cursorsCommitFailed(first);
+}
+
 void Connection::settlePrefetch() noexcept
 {
+    settleCommit();
     ForwardCursor *cursor = m_prefetching;
     if (!cursor)
         return;
@@ -611,16 +643,18 @@ void Connection::closeCursor(ForwardCursor *cursor) noexcept
         return;
     cursor->m_open = false;
     m_cursors.removeAll(cursor);
-    const bool alive = m_conn && PQstatus(m_conn) == CONNECTION_OK;
-    if (alive)
+    // Nothing is sent on a connection found lost, here or by the CLOSE: what libpq said when
+    // it was lost stays its last word, and the next statement's error gives that instead of a
+    // bare "no connection".
+    auto alive = [this] { return m_conn && PQstatus(m_conn) == CONNECTION_OK; };
+    if (alive())
         PQclear(PQexec(m_conn, QByteArray("CLOSE " + cursor->m_name).constData()));
     if (m_cursorTransaction && m_cursors.isEmpty()) {
         m_cursorTransaction = false;
-        if (alive) {
+        if (alive())
             PQclear(PQexec(m_conn, "COMMIT"));  // it held nothing but the cursors
-            if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-                PQclear(PQexec(m_conn, "ROLLBACK"));
-        }
+        if (alive() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
     }
 }
 
@@ -639,18 +673,31 @@ void Connection::settleCursors()
         PQclear(r);
         return;
     }
-    QString message = r ? resultField(r, PG_DIAG_MESSAGE_PRIMARY) : QString();
-    QString state = r ? resultField(r, PG_DIAG_SQLSTATE) : QString();
-    PQclear(r);
-    if (message.isEmpty())
-        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQstatus(m_conn) == CONNECTION_OK)
-        PQclear(PQexec(m_conn, "ROLLBACK"));
-    const QList<ForwardCursor *> cursors = m_cursors;
-    m_cursors.clear();
-    for (ForwardCursor *cursor : cursors) {
-        cursor->m_open = false;
-        cursor->m_failure = Error(message, state, cursor->m_statement);
+    cursorsCommitFailed(r);
+}
+
+void Connection::cursorsCommitFailed(PGresult *r) noexcept
+{
+    try {
+        QString message = r ? resultField(r, PG_DIAG_MESSAGE_PRIMARY) : QString();
+        QString state = r ? resultField(r, PG_DIAG_SQLSTATE) : QString();
+        PQclear(r);
+        if (message.isEmpty())
+            message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        if (state.isEmpty() && PQstatus(m_conn) != CONNECTION_OK)
+            state = QStringLiteral("08006");
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        const QList<ForwardCursor *> cursors = m_cursors;
+        m_cursors.clear();
+        for (ForwardCursor *cursor : cursors) {
+            cursor->m_open = false;
+            cursor->m_failure = Error(message, state, cursor->m_statement);
+        }
+    } catch (...) {  // out of memory: the cursors are closed all the same
+        for (ForwardCursor *cursor : std::as_const(m_cursors))
+            cursor->m_open = false;
+        m_cursors.clear();
     }
 }
 

@@ -45,9 +45,16 @@ public:
 
     // Opens a server-side cursor over the rows of a translation of one statement and reads
     // its first `firstBatch` rows (see ForwardCursor). Throws Error: the server's, or the
-    // engine's own when the text is not one statement (a block, SET ROLE).
+    // engine's own when the text is not one statement (a block, SET ROLE). With
+    // `waitForFirstBatch` false nothing is waited for: the server works the statement out
+    // while the caller goes on, and the cursor's first fetch() takes the first batch (and
+    // meets the statement's errors). A cursor that is the only one of a transaction the
+    // connection began for it has that transaction committed ahead, which keeps the cursor
+    // and has the server work out all its rows and hold them; any other is asked for its
+    // first batch ahead.
     std::unique_ptr<ForwardCursor> openCursor(const Translation &translation, const QList<Param> &values,
-                                              const QString &statementForErrors, int firstBatch);
+                                              const QString &statementForErrors, int firstBatch,
+                                              bool waitForFirstBatch = true);
 
     // Whether libpq still holds the connection as usable (it learns of a loss when a
     // statement meets it).
@@ -89,8 +96,14 @@ private:
     // The answer to the FETCH sent ahead (null if none is on its way).
     pg_result *collectPrefetch() noexcept;
     // Before anything else is sent: the batch on its way goes to its cursor, which hands it
-    // out next (or its error, which its next fetch() throws).
+    // out next (or its error, which its next fetch() throws); a commit on its way is taken in.
     void settlePrefetch() noexcept;
+    // The answer to the cursors' COMMIT sent ahead: on an error (one of theirs, met while the
+    // server worked out their rows) every cursor of the transaction fails with it.
+    void settleCommit() noexcept;
+    // After the cursors' COMMIT failed with `result` (taken; may be null): the transaction
+    // rolled back if it is still open, every open cursor failed with the error.
+    void cursorsCommitFailed(pg_result *result) noexcept;
     void closeCursor(ForwardCursor *cursor) noexcept;
     ResultSet runOne(const QString &sql, const QList<QByteArray> &values, const QList<bool> &nulls,
                      const QList<unsigned int> &types, const QString &statementForErrors);
@@ -102,6 +115,7 @@ private:
     ForwardCursor *m_prefetching = nullptr;  // whose FETCH was sent ahead and is not read yet
     int m_prefetchCount = 0;
     bool m_cursorTransaction = false;  // a transaction this connection began for its cursors
+    bool m_committing = false;         // that transaction's COMMIT was sent ahead, not yet read
     quint64 m_cursorCount = 0;
 };
 

@@ -188,16 +188,36 @@ void Query::setFetchSize(int rows)
     m_fetchSize = qMax(1, rows);
 }
 
+void Query::openAhead()
+{
+    if (isActive() || m_ahead)
+        return;
+    if (!m_forwardOnly)
+        throw Error(QStringLiteral("Only a forward-only query is opened ahead"), QString(), statementForErrors());
+    Database &db = resolveDatabase();
+    Connection &connection = db.connection();
+    const std::shared_ptr<const Translation> tr = translation();
+    m_ahead = connection.openCursor(*tr, m_params, tr->displayText, m_fetchSize, false);
+    m_aheadDatabase = &db;
+}
+
 void Query::run(bool wantRows)
 {
-    Database &db = resolveDatabase();
+    // A statement sent ahead is taken where it was sent; a database gone meanwhile took the
+    // cursor with it, and the statement is sent again.
+    std::unique_ptr<ForwardCursor> ahead = std::move(m_ahead);
+    if (ahead && (!wantRows || !m_aheadDatabase))
+        ahead.reset();
+    Database &db = ahead ? *m_aheadDatabase : resolveDatabase();
+    m_aheadDatabase.clear();
     Connection &connection = db.connection();  // a closed database opens its own connection here
     const std::shared_ptr<const Translation> tr = translation();
     QList<ResultSet::Column> columns;
     if (wantRows && m_forwardOnly) {
-        std::unique_ptr<ForwardCursor> cursor = connection.openCursor(*tr, m_params, tr->displayText, m_fetchSize);
-        columns = cursor->columns();
+        std::unique_ptr<ForwardCursor> cursor =
+            ahead ? std::move(ahead) : connection.openCursor(*tr, m_params, tr->displayText, m_fetchSize);
         m_batch = cursor->fetch(m_fetchSize);
+        columns = cursor->columns();  // known once a batch has come
         m_cursor = std::move(cursor);
         m_rowsAffected = m_batch->rowCount();
     } else {
@@ -252,6 +272,8 @@ void Query::detachFromDatabase()
 
 void Query::close()
 {
+    m_ahead.reset();  // closes the cursor of a statement sent ahead
+    m_aheadDatabase.clear();
     if (!isActive())
         return;
     m_state = State::Inactive;

@@ -91,6 +91,16 @@ public:
     int fetchSize() const { return m_fetchSize; }
 
     void open();
+    // Forward-only: sends the statement (its cursor declared, the first batch asked for) and
+    // returns without waiting for its rows, so that the server works it out while the caller
+    // does other work, such as reading a query of another connection. The query is not open
+    // yet: open() then waits for the first batch, with the SQL and parameters as they were
+    // sent, and the statement's own errors come from there. Nothing happens on an open query
+    // or one already sent; close() (and so a change of its SQL, database or session) drops
+    // one sent and not opened. Throws Error: on a cached query, or what keeps the statement
+    // from being sent.
+    void openAhead();
+    bool isOpeningAhead() const { return bool(m_ahead); }
     void execSql();
     void close();
     bool isActive() const { return m_state != State::Inactive; }
@@ -191,6 +201,8 @@ private:
     bool m_forwardOnly = false;
     int m_fetchSize = 1000;
     std::unique_ptr<ForwardCursor> m_cursor;
+    std::unique_ptr<ForwardCursor> m_ahead;  // openAhead(): sent, its first batch not yet taken
+    QPointer<Database> m_aheadDatabase;
     std::unique_ptr<RowBatch> m_batch;  // forward-only: the current batch (m_rows stays empty)
     bool m_bof = true;
     bool m_eof = true;

@@ -2,11 +2,16 @@
 // a scratch database (file and standard output, exit codes, messages, no half-written or
 // clobbered file after a failure, and the statement --print-sql shows): targets checked
 // before any database work, the login's rights asked before anything runs, text cells that
-// a spreadsheet would run as formulas, and a connection lost midway through the rows.
+// a spreadsheet would run as formulas, a connection lost midway through the rows, and the
+// analytic year read month by month on several connections giving the year's own rows.
 #include "NemraTest.h"
 #include "PgProxy.h"
 #include "ReversalFixture.h"
 #include "batch/ExportCommand.h"
+#include "db/Query.h"
+
+#include <QBuffer>
+#include <QSet>
 
 #include <QDir>
 #include <QProcess>
@@ -18,6 +23,7 @@
 #include <sys/stat.h>
 
 using namespace nemra::test;
+using estornos::reversal::ReversalReportRun;
 
 class TestReportsExport : public QObject
 {
@@ -47,8 +53,12 @@ private Q_SLOTS:
     void missingRightsStopBeforeAnythingRuns();
     void connectionLostMidway_data();
     void connectionLostMidway();
+    void analyticYearIsTheYearsStatement_data();
+    void analyticYearIsTheYearsStatement();
 
 private:
+    // Company 50: a generated year, enough rows for several batches in every month.
+    void generateBulk();
     struct Result
     {
         int exitCode;
@@ -477,20 +487,24 @@ void TestReportsExport::connectionLostMidway_data()
     QTest::newRow("backend terminated, standard output") << false << true;
 }
 
+void TestReportsExport::generateBulk()
+{
+    if (m_bulkGenerated)
+        return;
+    m_db->admin().exec(QStringLiteral("SELECT * FROM nemra_dev.gera_massa(50, 2024, 800, 1);"
+                                      "INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
+                                      "VALUES ('%1', 50)")
+                           .arg(TestSettings::get().appUser));
+    m_bulkGenerated = true;
+}
+
 // Midway through the rows the connection goes: a clear message, exit 1, the file as it was
 // (no temporary file left), standard output short of rows; and the next run is complete.
 void TestReportsExport::connectionLostMidway()
 {
     QFETCH(bool, cut);
     QFETCH(bool, standardOutput);
-    if (!m_bulkGenerated) {
-        // Enough rows for several batches of the forward-only read.
-        m_db->admin().exec(QStringLiteral("SELECT * FROM nemra_dev.gera_massa(50, 2024, 800, 1);"
-                                          "INSERT INTO nemra.usuario_empresa (usuario, codigo_empresa) "
-                                          "VALUES ('%1', 50)")
-                               .arg(TestSettings::get().appUser));
-        m_bulkGenerated = true;
-    }
+    generateBulk();
     PgProxy proxy;
     const QString server = proxy.serverName(m_db->name());
     const QStringList args{"--type", "consumo", "--detail", "analitico", "--company", "50", "--year", "2024",
@@ -547,6 +561,48 @@ void TestReportsExport::connectionLostMidway()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), whole.out);
+}
+
+void TestReportsExport::analyticYearIsTheYearsStatement_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("own consumption") << "consumo" << 0;
+    QTest::newRow("credit reversal") << "credito" << 1;
+}
+
+// The export reads an analytic year a month at a time on connections of its own: the file is
+// byte for byte what the year's statement read at once gives.
+void TestReportsExport::analyticYearIsTheYearsStatement()
+{
+    QFETCH(QString, type);
+    QFETCH(int, tipo);
+    generateBulk();
+    const Result r =
+        host({"--type", type, "--detail", "analitico", "--company", "50", "--year", "2024", "--month", "00"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+
+    QByteArray expected;
+    {
+        ReportSession session(*m_db, 50);
+        estornos::reversal::ReversalReportRun run;
+        nemra::db::Query &q = run.query(ReversalReportRun::choose(0, tipo));
+        q.setForwardOnly(true);
+        run.run({50, 2024, QStringLiteral("00"), 0, tipo});
+        QBuffer buffer(&expected);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        writeCsv(q, buffer);
+    }
+    // MES comes before any quoted column: a plain split finds it.
+    const QList<QByteArray> lines = expected.trimmed().split('\n');
+    const qsizetype mes = lines.first().split(',').indexOf("MES");
+    QVERIFY(mes >= 0);
+    QSet<QByteArray> months;
+    for (const QByteArray &line : lines.mid(1))
+        months.insert(line.split(',').value(mes));
+    QCOMPARE(months.size(), 12);
+    QCOMPARE(r.out.size(), expected.size());
+    QVERIFY(r.out == expected);
 }
 
 NEMRA_TEST_MAIN(TestReportsExport)

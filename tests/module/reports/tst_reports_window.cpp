@@ -357,7 +357,8 @@ void TestReportWindow::previewOwnedByTheWindowAndReleased()
     TF_REstornoConsumoProprio *w = m_window;
     choose(w, 0, 1, QStringLiteral("00"));
     // The pages are compared with the printed ones below: the same time on both.
-    w->report(ReversalReportRun::AnaliticoEstornoCredito)->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
+    Report *credit = w->report(ReversalReportRun::AnaliticoEstornoCredito);
+    credit->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
     QPointer<TF_Preview> seen;
     bool modal = false, executed = false;
     nemra::report::Report *shown = nullptr;

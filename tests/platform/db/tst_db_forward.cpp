@@ -1,7 +1,7 @@
 // Forward-only queries against the live cluster: rows read in batches from a server-side
 // cursor and never all held, what moving back or editing says, other statements run while
 // a result is being read, errors in the middle of a result (failing row, statement timeout,
-// lost connection) and the connection afterwards.
+// lost connection) and the connection afterwards, and statements sent ahead of their reading.
 #include "Connections.h"
 #include "NemraTest.h"
 #include "db/Connection.h"
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void errorOfARowAfterAnotherStatementRan();
     void lostConnectionInTheMiddle();
     void nextBatchIsReadWhileTheCallerWorks();
+    void sentAheadTheServerWorksWhileTheCallerDoesNot();
     void memoryStaysFlatOverAMillionRows();
 
 private:
@@ -418,6 +419,97 @@ void TestForward::nextBatchIsReadWhileTheCallerWorks()
     q->moveBy(10);
     q->close();
     verifyConnectionClean();
+}
+
+void TestForward::sentAheadTheServerWorksWhileTheCallerDoesNot()
+{
+    auto made = [this] { return m_db->admin().scalar("select last_value from public.rows_made").toInt(); };
+    // The first row takes a while on the server: sending does not wait for it, and the
+    // server works out every row meanwhile (the cursor is alone in its transaction, which is
+    // committed ahead), without the caller asking again.
+    m_db->admin().exec("ALTER SEQUENCE public.rows_made RESTART");
+    Query *q = query({"select slow_at(made(level), 1) n from dual connect by level <= 1500"}, 1000);
+    q->openAhead();
+    QVERIFY(!q->isActive() && q->isOpeningAhead());
+    QVERIFY(made() < 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(made(), 1500, 10000);
+    q->open();
+    QVERIFY(q->isActive() && !q->isOpeningAhead());
+    QCOMPARE(q->fieldNames(), QStringList{"N"});
+    int expected = 0;
+    for (; !q->eof(); q->next())
+        QCOMPARE(q->fieldByName("N")->asInteger(), ++expected);
+    QCOMPARE(expected, 1500);
+    verifyConnectionClean();
+
+    // Two connections work side by side, each query on its own.
+    Database second;
+    second.setDatabaseName(QStringLiteral("Data_Base_2"));
+    second.setParams(nemra::test::appParams(*m_db));
+    Query pid;
+    pid.setDatabaseName(QStringLiteral("Data_Base"));
+    pid.setSql({"select pg_backend_pid() p from dual"});
+    pid.open();
+    Query *a = query({"select pg_backend_pid() p, level n from dual connect by level <= 2500"});
+    Query *b = query({"select pg_backend_pid() p, -level n from dual connect by level <= 2500"});
+    b->setDatabaseName(QStringLiteral("Data_Base_2"));
+    a->openAhead();
+    b->openAhead();
+    b->open();
+    a->open();
+    QCOMPARE(a->fieldByName("P")->asInteger(), pid.fieldByName("P")->asInteger());
+    QVERIFY(b->fieldByName("P")->asInteger() != pid.fieldByName("P")->asInteger());
+    int sum = 0;
+    for (; !a->eof() || !b->eof();) {
+        if (!a->eof())
+            sum += a->fieldByName("N")->asInteger(), a->next();
+        if (!b->eof())
+            sum += b->fieldByName("N")->asInteger(), b->next();
+    }
+    QCOMPARE(sum, 0);
+    verifyConnectionClean();
+
+    // Beside a cursor being read on the same connection, the first batch is asked for ahead
+    // (a commit would make the server work out the rest of the other one first).
+    m_db->admin().exec("ALTER SEQUENCE public.rows_made RESTART");
+    Query *reading = query({"select level n from dual connect by level <= 3000"});
+    reading->open();
+    Query *beside = query({"select made(level) n from dual connect by level <= 2500"});
+    beside->openAhead();
+    QTRY_COMPARE_WITH_TIMEOUT(made(), 1000, 10000);
+    QTest::qWait(200);
+    QCOMPARE(made(), 1000);
+    beside->open();
+    sum = 0;
+    for (; !reading->eof(); reading->next())
+        sum += reading->fieldByName("N")->asInteger();
+    for (; !beside->eof(); beside->next())
+        sum -= beside->fieldByName("N")->asInteger();
+    QCOMPARE(sum, 3000 * 3001 / 2 - 2500 * 2501 / 2);
+    verifyConnectionClean();
+
+    // The statement's own error comes from open(); the connection stays usable. A query
+    // closed before it is opened (as a change of its database or SQL closes it) leaves nothing
+    // on the server; a cached one is not sent ahead.
+    Query *failing = query({"select 1 / (level - 3) x from dual connect by level <= 5"});
+    failing->openAhead();
+    try {
+        failing->open();
+        QFAIL("open() did not throw");
+    } catch (const Error &e) {
+        QCOMPARE(e.sqlState(), QStringLiteral("22012"));
+    }
+    QVERIFY(!failing->isActive() && !failing->isOpeningAhead());
+    verifyConnectionClean();
+    Query *dropped = query({"select level n from dual connect by level <= 5"});
+    dropped->openAhead();
+    dropped->close();
+    QVERIFY(!dropped->isOpeningAhead());
+    verifyConnectionClean();
+    Query cached;
+    cached.setDatabaseName(QStringLiteral("Data_Base"));
+    cached.setSql({"select 1 n from dual"});
+    QVERIFY_THROWS_EXCEPTION(Error, cached.openAhead());
 }
 
 void TestForward::memoryStaysFlatOverAMillionRows()
