@@ -6,11 +6,13 @@
 // as many input items for companies 90 and 91 (one CGC) written by nemra_dev.gera_massa, the
 // login allowed to see company 90, ANALYZE. Then, NEMRA_BENCH_REPEATS times (default 3):
 //   export    nemra-host export --type T --detail analitico --company 90 --year 2024
-//             --month 00 --output FILE, run as a child process: wall time from start to
-//             exit, rows written, rows per second, peak resident memory of the process
-//             (getrusage of the child, ru_maxrss);
-//   read      the same statement through the engine in this process, forward-only, every
-//             row fetched and nothing written: what the server and the transfer cost alone.
+//             --month 00 --output FILE, run as a child process (it reads the year a month
+//             at a time on four connections): wall time from start to exit, rows written,
+//             rows per second, peak resident memory of the process (getrusage of the
+//             child, ru_maxrss);
+//   read      the year's statement at once through the engine in this process, forward-only,
+//             every row fetched and nothing written: what the server and the transfer of the
+//             statement cost alone on one connection.
 // Beside the wall time, the CPU time of the client (the export process; this process for
 // the read) and rows per CPU second: on a shared, loaded machine the wall time is mostly the
 // server's statement and the wait for a core, the CPU time what the client itself costs.
