@@ -23,11 +23,10 @@
 // of their own (kMonthConnections), and written in month order: every figure of an analytic
 // row is its month's and the rows come by month, so these are the year's rows, and the
 // server works out the months of the later connections while the first one's are written.
-// A file is written
-// to a temporary file beside it and renamed only when complete, so a failed export leaves no
-// complete-looking file (an existing file stays as it was). Standard output (no --output,
-// or --output -) receives the rows as they come; after a failure midway it holds the rows
-// written so far, and only the exit status tells.
+// A file is written to a temporary file beside it and renamed only when complete, so a
+// failed export leaves no complete-looking file (an existing file stays as it was). Standard
+// output (no --output, or --output -) receives the rows as they come; after a failure midway
+// it holds the rows written so far, and only the exit status tells.
 // Bad arguments and refused targets exit with 2; missing rights, database and output errors
 // with 1; each with a message on standard error.
 #include "reports/reversal/ReversalReportRun.h"

@@ -1,5 +1,7 @@
 #include "ReversalLayouts.h"
 
+#include "reports/reversal/ReversalPipeline.h"
+
 #include "report/Band.h"
 #include "report/DBCalc.h"
 #include "report/DBText.h"
@@ -11,7 +13,6 @@
 #include "report/Shape.h"
 #include "report/SystemVariable.h"
 #include "report/TextMetrics.h"
-#include "reports/reversal/ReversalPipeline.h"
 #include "report/db/QueryDataSource.h"
 
 #include <algorithm>

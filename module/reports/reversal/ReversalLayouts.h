@@ -43,8 +43,7 @@ nemra::report::Report *makeReversalLayout(ReversalReportRun::Choice choice, QObj
 // The data pipeline of a choice over its query, named as the window knows it
 // (ppDBPpl_Sintetico, ...); the analytic pipelines close their query when the report is done.
 // It reads the query as bound until it is given months to read in turn.
-ReversalPipeline *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query,
-                                                     QObject *owner);
+ReversalPipeline *makeReversalPipeline(ReversalReportRun::Choice choice, nemra::db::Query *query, QObject *owner);
 
 // The regional settings every layout formats with (pt_BR).
 QLocale reversalLocale();

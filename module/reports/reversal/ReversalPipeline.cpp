@@ -42,7 +42,8 @@ void ReversalPipeline::open()
         QueryDataSource::open();
         return;
     }
-    // Opened by anyone else (a close and open of the query itself) it is read from the start.
+    // A query closed, or opened by someone else since the months were set, is read from the
+    // first month.
     if (!query()->isActive() || m_month < 0) {
         openFrom(0);
         m_firstMonth = m_month;
