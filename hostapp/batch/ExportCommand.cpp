@@ -36,7 +36,8 @@ constexpr int kFetchSize = 2000;
 // host's and three more. A month sent ahead has all its rows worked out and held by the
 // server, which takes about three times as long as writing them, so with four the next
 // month is ready when the one before it has been written. More buy little: the writing and
-// the server's sending of the rows then bound the export.
+// the server's sending of the rows then bound the export. A server that refuses the further
+// sessions (a connection limit) leaves the export with those it could open.
 constexpr int kMonthConnections = 4;
 
 void put(QIODevice &device, const QByteArray &bytes)
@@ -317,16 +318,19 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     // In this order: the queries go before their connections.
     std::vector<std::unique_ptr<nemra::db::Database>> side;
     std::vector<std::unique_ptr<ReversalReportRun>> runs;
-    for (int c = 0; c < kMonthConnections; ++c) {
-        QString name = QStringLiteral("Data_Base");
-        if (c > 0) {
-            name = QStringLiteral("Data_Base_%1").arg(c + 1);
+    runs.push_back(std::make_unique<ReversalReportRun>(nullptr, QStringLiteral("Data_Base")));
+    for (int c = 1; c < kMonthConnections; ++c) {
+        const QString name = QStringLiteral("Data_Base_%1").arg(c + 1);
+        try {
             side.push_back(session.openSideConnection(name));
+        } catch (const nemra::db::Error &) {
+            break;  // a server without room for more sessions: fewer months side by side
         }
         runs.push_back(std::make_unique<ReversalReportRun>(nullptr, name));
     }
+    const int connections = int(runs.size());
     const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
-    auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % kMonthConnections)]; };
+    auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % connections)]; };
     auto send = [&](int month) {
         estornos::reversal::ReversalParameters p = request.parameters;
         p.mes = QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0'));
@@ -335,7 +339,7 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         q.setFetchSize(kFetchSize);
         q.openAhead();
     };
-    for (int month = 0; month < kMonthConnections; ++month)
+    for (int month = 0; month < connections; ++month)
         send(month);
 
     QIODevice &device = output.open();
@@ -345,8 +349,8 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         q.open();  // worked out on the server while the months before it were written
         rows += writeCsv(q, device, month == 0);  // a throw leaves the output uncommitted
         q.close();
-        if (month + kMonthConnections < 12)
-            send(month + kMonthConnections);
+        if (month + connections < 12)
+            send(month + connections);
     }
     output.commit();
     return rows;

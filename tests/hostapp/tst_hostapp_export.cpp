@@ -603,6 +603,26 @@ void TestReportsExport::analyticYearIsTheYearsStatement()
     QCOMPARE(months.size(), 12);
     QCOMPARE(r.out.size(), expected.size());
     QVERIFY(r.out == expected);
+
+    // A server with room for the export's own session only: the months are read on that one.
+    // (The sessions of the run before may still be on their way out.)
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->admin()
+                                  .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                         "current_database() AND usename = '%1'")
+                                              .arg(TestSettings::get().appUser))
+                                  .toInt(),
+                              0, 10000);
+    // The limit counts every session of the database, this test's own (a superuser's) too.
+    const int others = m_db->admin()
+                           .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                  "current_database() AND backend_type = 'client backend'"))
+                           .toInt();
+    m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT %2").arg(m_db->name()).arg(others + 1));
+    const Result alone =
+        host({"--type", type, "--detail", "analitico", "--company", "50", "--year", "2024", "--month", "00"});
+    m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(m_db->name()));
+    QVERIFY2(alone.exitCode == 0, alone.err.constData());
+    QVERIFY(alone.out == expected);
 }
 
 NEMRA_TEST_MAIN(TestReportsExport)
