@@ -126,7 +126,7 @@ PreviewTimes previewFromExecute()
         // As the window previews an analytic year: a month at a time.
         nemra::db::Query &query = run.bind({double(kEmpresa), 2024, QStringLiteral("00"), 0, 1});
         auto *pipeline = estornos::reversal::makeReversalPipeline(choice, &query, &owner);
-        pipeline->setMonths(estornos::reversal::ReversalPipeline::monthsOfTheYear());
+        pipeline->setMonths(estornos::reversal::monthsOfTheYear());
         pipeline->open();
         times.statement = clock.nsecsElapsed() / 1e9;
         report = estornos::reversal::makeReversalLayout(choice, &owner, pipeline);

@@ -331,9 +331,10 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     const int connections = int(runs.size());
     const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
     auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % connections)]; };
+    const QStringList months = estornos::reversal::monthsOfTheYear();
     auto send = [&](int month) {
         estornos::reversal::ReversalParameters p = request.parameters;
-        p.mes = QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0'));
+        p.mes = months.at(month);
         nemra::db::Query &q = runOf(month).bind(p);
         q.setForwardOnly(true);
         q.setFetchSize(kFetchSize);
@@ -344,12 +345,12 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
 
     QIODevice &device = output.open();
     int rows = 0;
-    for (int month = 0; month < 12; ++month) {
+    for (int month = 0; month < int(months.size()); ++month) {
         nemra::db::Query &q = runOf(month).query(choice);
         q.open();  // worked out on the server while the months before it were written
         rows += writeCsv(q, device, month == 0);  // a throw leaves the output uncommitted
         q.close();
-        if (month + connections < 12)
+        if (month + connections < int(months.size()))
             send(month + connections);
     }
     output.commit();

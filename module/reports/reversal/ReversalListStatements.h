@@ -3,6 +3,7 @@
 // companies the user may see and the months of the year. The print command reads the
 // same rows for its header texts, so the header shows what the window's boxes would.
 #include <QString>
+#include <QStringList>
 
 namespace estornos::reversal {
 
@@ -19,6 +20,15 @@ QString sqlMeses();
 inline QString todosOsMeses()
 {
     return QStringLiteral("00");
+}
+
+// NUMERO of the twelve month rows of Qr_Mes, "01".."12": the MES of each month.
+inline QStringList monthsOfTheYear()
+{
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+    return months;
 }
 
 } // namespace estornos::reversal

@@ -16,14 +16,6 @@ void ReversalPipeline::setMonths(const QStringList &months)
     m_month = m_firstMonth = -1;
 }
 
-QStringList ReversalPipeline::monthsOfTheYear()
-{
-    QStringList months;
-    for (int m = 1; m <= 12; ++m)
-        months << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
-    return months;
-}
-
 void ReversalPipeline::openFrom(int index)
 {
     nemra::db::Query &q = *query();

@@ -13,6 +13,8 @@
 // the rows end, skipping months without rows; to the report it is one run of rows. A second
 // run of the report (printing from the preview) starts again with the first month. Without
 // months it reads the query as bound, like any query pipeline.
+#include "reports/reversal/ReversalListStatements.h"
+
 #include "report/db/QueryDataSource.h"
 
 #include <QStringList>
@@ -25,10 +27,9 @@ class ReversalPipeline : public nemra::report::QueryDataSource
 public:
     explicit ReversalPipeline(nemra::db::Query *query = nullptr, QObject *parent = nullptr);
 
-    // The MES values to read in turn ("01".."12"); empty: the query as bound. Set it while the
-    // query is closed, before the report runs.
+    // The MES values to read in turn (monthsOfTheYear(): "01".."12"); empty: the query as
+    // bound. Set it while the query is closed, before the report runs.
     void setMonths(const QStringList &months);
-    const QStringList &months() const { return m_months; }
 
     // With months: opens the query on the first month of the list that has rows (or on the
     // last month, empty, when none has), so that isEmpty() on the query tells whether the
@@ -36,9 +37,6 @@ public:
     void open() override;
     void first() override;
     void next() override;
-
-    // The twelve MES values of a year, "01".."12".
-    static QStringList monthsOfTheYear();
 
 private:
     // Opens the query on month `index`, or on the next one with rows; the last month is kept

@@ -248,7 +248,7 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject *Sender)
     const bool monthByMonth = Sender != B_Imprime && ReversalReportRun::components(choice).analytic
         && p.mes == estornos::reversal::todosOsMeses();
     ReversalPipeline *pipe = pipeline(choice);
-    pipe->setMonths(monthByMonth ? ReversalPipeline::monthsOfTheYear() : QStringList());
+    pipe->setMonths(monthByMonth ? estornos::reversal::monthsOfTheYear() : QStringList());
     nemra::db::Query &q = m_run->bind(p);
     pipe->open();
     if (q.isEmpty()) {

@@ -385,7 +385,7 @@ void TestLayoutsDemo::monthByMonth()
     const QStringList year = pagesAndOutline(*r->generate());
     QVERIFY(r->lastDocument()->pageCount() > 1);
 
-    pipe->setMonths(ReversalPipeline::monthsOfTheYear());
+    pipe->setMonths(estornos::reversal::monthsOfTheYear());
     run.bind(params("00"));
     pipe->open();
     QCOMPARE(q.paramByName(QStringLiteral("MES")).asString(), QStringLiteral("01"));  // one month read, not the year

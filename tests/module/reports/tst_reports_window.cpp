@@ -357,8 +357,8 @@ void TestReportWindow::previewOwnedByTheWindowAndReleased()
     TF_REstornoConsumoProprio *w = m_window;
     choose(w, 0, 1, QStringLiteral("00"));
     // The pages are compared with the printed ones below: the same time on both.
-    Report *credit = w->report(ReversalReportRun::AnaliticoEstornoCredito);
-    credit->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
+    w->report(ReversalReportRun::AnaliticoEstornoCredito)
+        ->setPrintDateTime(QDateTime(QDate(2024, 12, 20), QTime(8, 5)));
     QPointer<TF_Preview> seen;
     bool modal = false, executed = false;
     nemra::report::Report *shown = nullptr;
@@ -396,7 +396,7 @@ void TestReportWindow::previewOwnedByTheWindowAndReleased()
     for (const Opened &o : m_opened)
         months << o.query + u' ' + o.mes.toString();
     QStringList expected;
-    for (const QString &mes : estornos::reversal::ReversalPipeline::monthsOfTheYear())
+    for (const QString &mes : estornos::reversal::monthsOfTheYear())
         expected << QStringLiteral("Qr_RelatorioAnaliticoEstornoCredito ") + mes;
     QCOMPARE(months, expected);
     auto pages = [](const nemra::report::Document &doc) {
