@@ -315,30 +315,32 @@ namespace {
 int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output)
 {
     using estornos::reversal::ReversalReportRun;
+    const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
     // In this order: the queries go before their connections.
     std::vector<std::unique_ptr<nemra::db::Database>> side;
     std::vector<std::unique_ptr<ReversalReportRun>> runs;
-    runs.push_back(std::make_unique<ReversalReportRun>(nullptr, QStringLiteral("Data_Base")));
-    for (int c = 1; c < kMonthConnections; ++c) {
-        const QString name = QStringLiteral("Data_Base_%1").arg(c + 1);
-        try {
-            side.push_back(session.openSideConnection(name));
-        } catch (const nemra::db::Error &) {
-            break;  // a server without room for more sessions: fewer months side by side
+    for (int c = 0; c < kMonthConnections; ++c) {
+        QString name = QStringLiteral("Data_Base");
+        if (c > 0) {
+            name = QStringLiteral("Data_Base_%1").arg(c + 1);
+            try {
+                side.push_back(session.openSideConnection(name));
+            } catch (const nemra::db::Error &) {
+                break;  // a server without room for more sessions: fewer months side by side
+            }
         }
         runs.push_back(std::make_unique<ReversalReportRun>(nullptr, name));
+        nemra::db::Query &q = runs.back()->query(choice);
+        q.setForwardOnly(true);
+        q.setFetchSize(kFetchSize);
     }
     const int connections = int(runs.size());
-    const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
     auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % connections)]; };
     const QStringList months = estornos::reversal::monthsOfTheYear();
     auto send = [&](int month) {
         estornos::reversal::ReversalParameters p = request.parameters;
         p.mes = months.at(month);
-        nemra::db::Query &q = runOf(month).bind(p);
-        q.setForwardOnly(true);
-        q.setFetchSize(kFetchSize);
-        q.openAhead();
+        runOf(month).bind(p).openAhead();
     };
     for (int month = 0; month < connections; ++month)
         send(month);

@@ -16,6 +16,12 @@ void ReversalPipeline::setMonths(const QStringList &months)
     m_month = m_firstMonth = -1;
 }
 
+void ReversalPipeline::restart()
+{
+    openFrom(0);
+    m_firstMonth = m_month;
+}
+
 void ReversalPipeline::openFrom(int index)
 {
     nemra::db::Query &q = *query();
@@ -36,10 +42,8 @@ void ReversalPipeline::open()
     }
     // A query closed, or opened by someone else since the months were set, is read from the
     // first month.
-    if (!query()->isActive() || m_month < 0) {
-        openFrom(0);
-        m_firstMonth = m_month;
-    }
+    if (!query()->isActive() || m_month < 0)
+        restart();
 }
 
 void ReversalPipeline::first()
@@ -51,10 +55,8 @@ void ReversalPipeline::first()
     nemra::db::Query &q = *query();
     // A run that read past its first row starts again from the first month: a forward-only
     // query keeps no rows to go back to, and a cached one holds only the month it reached.
-    if (!q.isActive() || m_month < 0 || m_month != m_firstMonth || q.currentRow() > 0) {
-        openFrom(0);
-        m_firstMonth = m_month;
-    }
+    if (!q.isActive() || m_month < 0 || m_month != m_firstMonth || q.currentRow() > 0)
+        restart();
     q.first();
 }
 

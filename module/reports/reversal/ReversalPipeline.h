@@ -39,6 +39,8 @@ public:
     void next() override;
 
 private:
+    // Opens the query on the first month with rows, where a run starts.
+    void restart();
     // Opens the query on month `index`, or on the next one with rows; the last month is kept
     // open even when it is empty.
     void openFrom(int index);

@@ -392,7 +392,13 @@ void TestLayoutsDemo::monthByMonth()
     const QStringList byMonth = pagesAndOutline(*r->generate());
     QCOMPARE(byMonth.size(), year.size());
     QCOMPARE(byMonth, year);
-    // A second run (printing from the preview) reads the months again from January.
+    // A second run (printing from the preview) reads the months again from January, also
+    // when the first was left in a later month (the preview still laying out).
+    QCOMPARE(pagesAndOutline(*r->generate()), year);
+    pipe->open();
+    for (pipe->first(); q.fieldByName(QStringLiteral("MES"))->asString() == QLatin1String("01"); pipe->next())
+        QVERIFY(!pipe->eof());
+    QVERIFY(q.isActive());
     QCOMPARE(pagesAndOutline(*r->generate()), year);
 
     // Months without rows at the start, between and at the end are skipped; a list of them
