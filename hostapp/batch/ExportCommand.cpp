@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "batch/BatchSession.h"
+#include "batch/MonthHandOver.h"
 #include "batch/OutputFile.h"
 #include "batch/ReportRights.h"
 #include "db/Error.h"
@@ -17,10 +18,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,13 +35,24 @@ const char kUsage[] = "usage: nemra-host export --type consumo|credito --detail 
 // small enough that a batch is a few megabytes.
 constexpr int kFetchSize = 2000;
 
-// Connections an analytic export of the whole year reads its months on, side by side: the
-// host's and three more. A month sent ahead has all its rows worked out and held by the
-// server, which takes about three times as long as writing them, so with four the next
-// month is ready when the one before it has been written. More buy little: the writing and
-// the server's sending of the rows then bound the export. A server that refuses the further
-// sessions (a connection limit) leaves the export with those it could open.
-constexpr int kMonthConnections = 4;
+// Bytes of CSV gathered before they go out: a chunk of the output.
+constexpr qsizetype kChunk = 256 << 10;
+
+// Connections an analytic export of the whole year reads its months on: the host's and
+// eleven more, one a month, each month's statement sent as soon as its connection is open,
+// so that the server works all the months out side by side. With fewer, the export waits for
+// the server: a month takes it about as long as turning a third of the year into CSV here. A
+// server that refuses the further sessions (a connection limit) leaves the export with those
+// it could open; a connection then takes its next month once the one before has been read.
+constexpr int kMonthConnections = 12;
+
+// Threads that read the months' rows and turn them into CSV side by side. On one, the CSV of
+// the rows bounds the export; more than four buy little, while each holds up to
+// MonthHandOver's bound of CSV not yet written.
+constexpr int kReaders = 4;
+
+// A reader's CSV made and not yet written, at most: about a month of a busy year.
+constexpr qsizetype kReaderAhead = 32 << 20;
 
 void put(QIODevice &device, const QByteArray &bytes)
 {
@@ -239,7 +253,12 @@ QString csvField(const QVariant &value, bool text)
     return QString::fromUtf8(out);
 }
 
-int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
+namespace {
+
+// Header and rows of `query` in CSV, handed to `flush` a chunk of about kChunk bytes at a time
+// (the header alone first): `flush` takes the chunk's bytes and leaves the buffer empty.
+template<typename Flush>
+int formatCsv(nemra::db::Query &query, bool header, Flush &&flush)
 {
     using nemra::db::FieldType;
     const int columns = query.fieldCount();
@@ -266,10 +285,8 @@ int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
     }
     if (header) {
         chunk += "\r\n";
-        put(device, chunk);  // the header at once: the rows may take a while
-        chunk.clear();
+        flush(chunk);  // the header at once: the rows may take a while
     }
-    constexpr qsizetype kChunk = 256 << 10;
     chunk.reserve(kChunk + (64 << 10));
     int rows = 0;
     for (query.first(); !query.eof(); query.next()) {
@@ -299,27 +316,53 @@ int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
         chunk += "\r\n";
         ++rows;
         if (chunk.size() > kChunk) {
-            put(device, chunk);
-            chunk.resize(0);
+            flush(chunk);
+            chunk.reserve(kChunk + (64 << 10));
         }
     }
-    put(device, chunk);
+    if (!chunk.isEmpty())
+        flush(chunk);
     return rows;
+}
+
+} // namespace
+
+int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
+{
+    return formatCsv(query, header, [&device](QByteArray &chunk) {
+        put(device, chunk);
+        chunk.resize(0);
+    });
 }
 
 namespace {
 
-// The analytic statement of the whole year, month by month: months 1 to 12 in turn on the
-// connections in rotation, each month's statement sent as soon as its connection is free,
-// the rows written in month order.
+// The analytic statement of the whole year, month by month. Months 1 to 12 go to the
+// connections in rotation (each its own when the server allows twelve), each sent ahead: the
+// server works out and holds its rows. Reader threads take the connections' months in month
+// order, read their rows, turn them into CSV and hand it over; the months are written in
+// order here. A reader touches only its own connections and queries; what it shares with
+// this thread is the engine's list of sessions and connections, which nothing changes until
+// the readers have ended.
 int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output)
 {
     using estornos::reversal::ReversalReportRun;
     const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
-    // In this order: the queries go before their connections.
+    const QStringList months = estornos::reversal::monthsOfTheYear();
+    const int monthCount = int(months.size());
+    // In this order: the queries go before their connections, the readers before both.
     std::vector<std::unique_ptr<nemra::db::Database>> side;
     std::vector<std::unique_ptr<ReversalReportRun>> runs;
-    for (int c = 0; c < kMonthConnections; ++c) {
+    int connections = 0;  // month m goes to connection m % connections
+    auto send = [&](int month) {
+        estornos::reversal::ReversalParameters p = request.parameters;
+        p.mes = months.at(month);
+        runs[size_t(month % connections)]->bind(p).openAhead();
+    };
+    // Each connection's first month is sent as soon as it is open: the server works on it
+    // while the next connection opens. The statements are translated (and the translations
+    // kept) here, before any reader runs.
+    for (int c = 0; c < std::min<int>(kMonthConnections, monthCount); ++c) {
         QString name = QStringLiteral("Data_Base");
         if (c > 0) {
             name = QStringLiteral("Data_Base_%1").arg(c + 1);
@@ -333,27 +376,64 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         nemra::db::Query &q = runs.back()->query(choice);
         q.setForwardOnly(true);
         q.setFetchSize(kFetchSize);
+        connections = c + 1;
+        send(c);
     }
-    const int connections = int(runs.size());
-    auto runOf = [&](int month) -> ReversalReportRun & { return *runs[size_t(month % connections)]; };
-    const QStringList months = estornos::reversal::monthsOfTheYear();
-    auto send = [&](int month) {
-        estornos::reversal::ReversalParameters p = request.parameters;
-        p.mes = months.at(month);
-        runOf(month).bind(p).openAhead();
+
+    // Reader r reads the months of the connections c with c % readers == r, in month order,
+    // and sends a connection's next month as soon as the one before it has been read.
+    const int readerCount = std::min(kReaders, connections);
+    MonthHandOver handOver(monthCount, readerCount, kReaderAhead);
+    auto read = [&](int reader) {
+        for (int month = reader; month < monthCount; ++month) {
+            if (month % connections % readerCount != reader)
+                continue;
+            nemra::db::Query &q = runs[size_t(month % connections)]->query(choice);
+            try {
+                if (month >= connections)
+                    send(month);
+                q.open();
+                const int rows =
+                    formatCsv(q, month == 0, [&](QByteArray &chunk) { handOver.put(reader, month, chunk); });
+                q.close();
+                handOver.finish(month, rows);
+            } catch (...) {
+                try {
+                    q.close();
+                } catch (...) {
+                }
+                try {
+                    throw;
+                } catch (const MonthHandOver::Cancelled &) {
+                } catch (...) {
+                    handOver.finish(month, 0, std::current_exception());  // the writer stops at this month
+                }
+                return;
+            }
+        }
     };
-    for (int month = 0; month < connections; ++month)
-        send(month);
+    struct Readers
+    {
+        MonthHandOver &handOver;
+        std::vector<std::thread> threads;
+        ~Readers()
+        {
+            handOver.cancel();  // when the writer stopped early; nothing once all was taken
+            for (std::thread &t : threads)
+                t.join();
+        }
+    } readers{handOver, {}};
+    for (int reader = 0; reader < readerCount; ++reader)
+        readers.threads.emplace_back(read, reader);
 
     QIODevice &device = output.open();
     int rows = 0;
-    for (int month = 0; month < int(months.size()); ++month) {
-        nemra::db::Query &q = runOf(month).query(choice);
-        q.open();  // worked out on the server while the months before it were written
-        rows += writeCsv(q, device, month == 0);  // a throw leaves the output uncommitted
-        q.close();
-        if (month + connections < int(months.size()))
-            send(month + connections);
+    std::vector<QByteArray> chunks;
+    for (int month = 0; month < monthCount; ++month) {
+        while (handOver.take(month, chunks))  // rethrows a reader's failure; the output stays uncommitted
+            for (const QByteArray &chunk : chunks)
+                put(device, chunk);
+        rows += handOver.rows(month);
     }
     output.commit();
     return rows;

@@ -19,10 +19,11 @@
 // standard output), then the login's rights (ReportRights: the right "print" on the report
 // window and the company). The statement is read forward-only, in batches, and the rows are
 // written as they arrive: the memory used does not grow with the result. An analytic export
-// of the whole year is read a month at a time, several months side by side on connections
-// of their own (kMonthConnections), and written in month order: every figure of an analytic
-// row is its month's and the rows come by month, so these are the year's rows, and the
-// server works out the months of the later connections while the first one's are written.
+// of the whole year is read a month at a time, the months side by side on connections of
+// their own (kMonthConnections), turned into CSV by a few threads (kReaders) and written in
+// month order: every figure of an analytic row is its month's and the rows come by month, so
+// these are the year's rows, and the server works out the later months while the first ones
+// are written. The CSV made ahead of the writing is bounded (MonthHandOver).
 // A file is written to a temporary file beside it and renamed only when complete, so a
 // failed export leaves no complete-looking file (an existing file stays as it was). Standard
 // output (no --output, or --output -) receives the rows as they come; after a failure midway

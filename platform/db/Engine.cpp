@@ -128,6 +128,7 @@ Database *Engine::findDatabase(const QString &databaseName, const QString &sessi
 
 std::shared_ptr<const Translation> Engine::translate(const QString &oracleSql)
 {
+    const std::lock_guard lock(m_translating);
     return m_cache->get(oracleSql);
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace nemra::db {
 
@@ -18,7 +19,10 @@ struct Translation;
 // The database engine of the process: one instance, shared by the host program and the
 // module (both link this shared library). It holds the sessions (the one named "Default"
 // always exists), the open connections, each known by a 32-bit handle, and the cache of
-// translated statements. Used on one thread (the user-interface thread).
+// translated statements. Used on one thread (the user-interface thread), with one exception:
+// queries on connections of their own may be opened and read on threads of their own while
+// that thread leaves the sessions and connections as they are (translate() may be called
+// from any thread).
 class Engine
 {
 public:
@@ -71,6 +75,7 @@ private:
     std::map<Handle, std::unique_ptr<OpenConnection>> m_connections;
     Handle m_nextHandle;
     std::unique_ptr<TranslationCache> m_cache;
+    std::mutex m_translating;  // the cache is not shared between threads
 };
 
 } // namespace nemra::db

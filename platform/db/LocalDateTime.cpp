@@ -75,9 +75,9 @@ QString LocalDateTime::toText(const QVariant &value)
 
 bool LocalDateTime::steadyDay(const QDate &date)
 {
-    // Results cover few distinct days; the answer of each is kept. One thread (the user
-    // interface's) uses the engine.
-    static QHash<qint64, bool> known;
+    // Results cover few distinct days; the answer of each is kept, by each thread that reads
+    // results.
+    thread_local QHash<qint64, bool> known;
     static const QTimeZone zone = QTimeZone::systemTimeZone();
     const auto it = known.constFind(date.toJulianDay());
     if (it != known.constEnd())

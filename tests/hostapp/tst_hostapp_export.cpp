@@ -14,9 +14,11 @@
 #include <QSet>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <libpq-fe.h>
 #include <limits>
@@ -109,8 +111,22 @@ TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, 
     p.setProcessEnvironment(env);
     QByteArray out;
     connect(&p, &QProcess::readyReadStandardOutput, &p, [&] { out += p.readAllStandardOutput(); });
+    // An event loop that runs until the program ends: the relay answers at once (a wait
+    // that polls would add its interval to every round trip through it).
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
     p.start(QStringLiteral(NEMRA_HOST_PROGRAM), QStringList{"export"} + arguments);
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 180000))
+    limit.start(180000);
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
+    if (p.state() != QProcess::NotRunning)
         qFatal("nemra-host did not finish");
     out += p.readAllStandardOutput();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, out, p.readAllStandardError()};
@@ -604,25 +620,29 @@ void TestReportsExport::analyticYearIsTheYearsStatement()
     QCOMPARE(r.out.size(), expected.size());
     QVERIFY(r.out == expected);
 
-    // A server with room for the export's own session only: the months are read on that one.
-    // (The sessions of the run before may still be on their way out.)
-    QTRY_COMPARE_WITH_TIMEOUT(m_db->admin()
-                                  .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                         "current_database() AND usename = '%1'")
-                                              .arg(TestSettings::get().appUser))
-                                  .toInt(),
-                              0, 10000);
-    // The limit counts every session of the database, this test's own (a superuser's) too.
-    const int others = m_db->admin()
-                           .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                  "current_database() AND backend_type = 'client backend'"))
-                           .toInt();
-    m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT %2").arg(m_db->name()).arg(others + 1));
-    const Result alone =
-        host({"--type", type, "--detail", "analitico", "--company", "50", "--year", "2024", "--month", "00"});
-    m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(m_db->name()));
-    QVERIFY2(alone.exitCode == 0, alone.err.constData());
-    QVERIFY(alone.out == expected);
+    // A server with room for fewer sessions: the months are shared out among those the export
+    // could open (five: a reader with two connections; one: the export's own session only).
+    for (const int room : {5, 1}) {
+        // The sessions of the run before may still be on their way out.
+        QTRY_COMPARE_WITH_TIMEOUT(m_db->admin()
+                                      .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                             "current_database() AND usename = '%1'")
+                                                  .arg(TestSettings::get().appUser))
+                                      .toInt(),
+                                  0, 10000);
+        // The limit counts every session of the database, this test's own (a superuser's) too.
+        const int others = m_db->admin()
+                               .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                      "current_database() AND backend_type = 'client backend'"))
+                               .toInt();
+        m_db->admin().exec(
+            QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT %2").arg(m_db->name()).arg(others + room));
+        const Result fewer =
+            host({"--type", type, "--detail", "analitico", "--company", "50", "--year", "2024", "--month", "00"});
+        m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(m_db->name()));
+        QVERIFY2(fewer.exitCode == 0, fewer.err.constData());
+        QVERIFY2(fewer.out == expected, qPrintable(QString::number(room)));
+    }
 }
 
 NEMRA_TEST_MAIN(TestReportsExport)
