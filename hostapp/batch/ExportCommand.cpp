@@ -31,19 +31,21 @@ namespace {
 const char kUsage[] = "usage: nemra-host export --type consumo|credito --detail analitico|sintetico"
                       " --company N --year YYYY --month MM [--output FILE | --print-sql]";
 
-// Rows per batch of the forward-only read: large enough that the round trips cost little,
-// small enough that a batch is a few megabytes.
-constexpr int kFetchSize = 2000;
+// Rows per batch of the forward-only read. The next batch is asked for while this one is
+// written; at about 350 bytes a row, 500 rows fit whole in a local socket's buffer, so the
+// server sends all of it meanwhile instead of stopping when the buffer is full (2 000 rows
+// made the analytic year's export about a tenth slower). The round trips still cost little.
+constexpr int kFetchSize = 500;
 
 // Bytes of CSV gathered before they go out: a chunk of the output.
 constexpr qsizetype kChunk = 256 << 10;
 
 // Connections an analytic export of the whole year reads its months on: the host's and
-// eleven more, one a month, each month's statement sent as soon as its connection is open,
-// so that the server works all the months out side by side. With fewer, the export waits for
-// the server: a month takes it about as long as turning a third of the year into CSV here. A
-// server that refuses the further sessions (a connection limit) leaves the export with those
-// it could open; a connection then takes its next month once the one before has been read.
+// eleven more, one a month, so that the server works all the months out side by side. With
+// fewer, the export waits for the server: a month's statement takes it about as long as
+// turning a third of the year's rows into CSV here. A server that refuses the further
+// sessions (a connection limit) leaves the export with those it could open; a connection then
+// takes its next month once the one before has been read.
 constexpr int kMonthConnections = 12;
 
 // Threads that read the months' rows and turn them into CSV side by side. On one, the CSV of
@@ -359,9 +361,9 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         p.mes = months.at(month);
         runs[size_t(month % connections)]->bind(p).openAhead();
     };
-    // Each connection's first month is sent as soon as it is open: the server works on it
-    // while the next connection opens. The statements are translated (and the translations
-    // kept) here, before any reader runs.
+    // The first month goes as soon as the host's connection is open: the server works on it
+    // while the other connections open. Its statement is translated (and the translation
+    // kept by the engine) before any reader runs.
     for (int c = 0; c < std::min<int>(kMonthConnections, monthCount); ++c) {
         QString name = QStringLiteral("Data_Base");
         if (c > 0) {
@@ -377,38 +379,51 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         q.setForwardOnly(true);
         q.setFetchSize(kFetchSize);
         connections = c + 1;
-        send(c);
+        if (c == 0)
+            send(0);
     }
 
-    // Reader r reads the months of the connections c with c % readers == r, in month order,
-    // and sends a connection's next month as soon as the one before it has been read.
+    // Reader r takes the connections c with c % readers == r. It sends their first months at
+    // once (sending waits for the server to plan the statement: the readers do it side by
+    // side), then reads its months in month order, and sends a connection's next month as
+    // soon as the one before it has been read. A failure ends the reader; the writer meets
+    // it at the first of the reader's months not yet ended.
     const int readerCount = std::min(kReaders, connections);
     MonthHandOver handOver(monthCount, readerCount, kReaderAhead);
     auto read = [&](int reader) {
-        for (int month = reader; month < monthCount; ++month) {
-            if (month % connections % readerCount != reader)
-                continue;
-            nemra::db::Query &q = runs[size_t(month % connections)]->query(choice);
-            try {
-                if (month >= connections)
+        auto mine = [&](int month) { return month % connections % readerCount == reader; };
+        int unfinished = reader;  // the first of the reader's months not yet ended
+        nemra::db::Query *q = nullptr;
+        try {
+            for (int month = 1; month < connections; ++month)
+                if (mine(month))
                     send(month);
-                q.open();
+            for (int month = reader; month < monthCount; ++month) {
+                if (!mine(month))
+                    continue;
+                unfinished = month;
+                q = &runs[size_t(month % connections)]->query(choice);
+                q->open();
                 const int rows =
-                    formatCsv(q, month == 0, [&](QByteArray &chunk) { handOver.put(reader, month, chunk); });
-                q.close();
+                    formatCsv(*q, month == 0, [&](QByteArray &chunk) { handOver.put(reader, month, chunk); });
+                q->close();
+                q = nullptr;
                 handOver.finish(month, rows);
+                if (month + connections < monthCount)
+                    send(month + connections);
+            }
+        } catch (...) {
+            if (q) {
+                try {
+                    q->close();  // the rest of the month stays on the server until the connection goes
+                } catch (...) {
+                }
+            }
+            try {
+                throw;
+            } catch (const MonthHandOver::Cancelled &) {
             } catch (...) {
-                try {
-                    q.close();
-                } catch (...) {
-                }
-                try {
-                    throw;
-                } catch (const MonthHandOver::Cancelled &) {
-                } catch (...) {
-                    handOver.finish(month, 0, std::current_exception());  // the writer stops at this month
-                }
-                return;
+                handOver.finish(unfinished, 0, std::current_exception());  // the writer stops there
             }
         }
     };
