@@ -36,6 +36,34 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
+// The temporary file. What has been written is handed to the disk as it goes, a few
+// megabytes at a time, without waiting: the sync at the commit then has little left to do
+// instead of writing the whole file at once.
+class WrittenAhead : public QFile
+{
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        const qint64 written = QFile::writeData(data, length);
+#ifdef __linux__
+        if (written > 0) {
+            m_end += written;
+            if (m_end - m_handed >= kStep) {
+                // Advice only: a file system that cannot do it syncs all at the commit.
+                (void)::sync_file_range(handle(), m_handed, m_end - m_handed, SYNC_FILE_RANGE_WRITE);
+                m_handed = m_end;
+            }
+        }
+#endif
+        return written;
+    }
+
+private:
+    static constexpr qint64 kStep = 8 << 20;
+    qint64 m_end = 0;     // bytes written
+    qint64 m_handed = 0;  // bytes handed to the disk
+};
+
 [[noreturn]] void refuse(const QString &target, const QString &what)
 {
     throw OutputTargetRefused(QStringLiteral("will not write to %1: it is %2, not a regular file "
@@ -105,7 +133,7 @@ QIODevice &OutputFile::open()
 {
     if (m_device)
         return *m_device;
-    auto file = std::make_unique<QFile>();
+    std::unique_ptr<QFile> file = m_standardOutput ? std::make_unique<QFile>() : std::make_unique<WrittenAhead>();
     if (m_standardOutput) {
         if (!file->open(stdout, QIODevice::WriteOnly))
             throw std::runtime_error("cannot write to standard output");
