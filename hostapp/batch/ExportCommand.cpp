@@ -386,22 +386,23 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     // Reader r takes the connections c with c % readers == r. It sends their first months at
     // once (sending waits for the server to plan the statement: the readers do it side by
     // side), then reads its months in month order, and sends a connection's next month as
-    // soon as the one before it has been read. A failure ends the reader; the writer meets
-    // it at the first of the reader's months not yet ended.
+    // soon as the one before it has been read. A failure ends the reader and every month of
+    // its not yet ended: the writer meets it at the first of them.
     const int readerCount = std::min(kReaders, connections);
     MonthHandOver handOver(monthCount, readerCount, kReaderAhead);
     auto read = [&](int reader) {
-        auto mine = [&](int month) { return month % connections % readerCount == reader; };
-        int unfinished = reader;  // the first of the reader's months not yet ended
+        std::vector<int> mine;  // in month order
+        for (int month = 0; month < monthCount; ++month)
+            if (month % connections % readerCount == reader)
+                mine.push_back(month);
+        size_t next = 0;  // mine[next]: the month being read, the first not yet ended
         nemra::db::Query *q = nullptr;
         try {
-            for (int month = 1; month < connections; ++month)
-                if (mine(month))
+            for (const int month : mine)
+                if (month > 0 && month < connections)
                     send(month);
-            for (int month = reader; month < monthCount; ++month) {
-                if (!mine(month))
-                    continue;
-                unfinished = month;
+            while (next < mine.size()) {
+                const int month = mine[next];
                 q = &runs[size_t(month % connections)]->query(choice);
                 q->open();
                 const int rows =
@@ -409,6 +410,7 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
                 q->close();
                 q = nullptr;
                 handOver.finish(month, rows);
+                ++next;
                 if (month + connections < monthCount)
                     send(month + connections);
             }
@@ -423,7 +425,8 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
                 throw;
             } catch (const MonthHandOver::Cancelled &) {
             } catch (...) {
-                handOver.finish(unfinished, 0, std::current_exception());  // the writer stops there
+                for (; next < mine.size(); ++next)
+                    handOver.finish(mine[next], 0, std::current_exception());
             }
         }
     };
