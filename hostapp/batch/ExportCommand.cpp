@@ -205,6 +205,22 @@ void finishField(QByteArray &out, qsizetype start, bool text)
     }
 }
 
+// Whether finishField() would change the field `field` (a text cell when `text`).
+bool needsFinishing(QByteArrayView field, bool text)
+{
+    if (field.isEmpty())
+        return false;
+    if (text) {
+        const char first = field.front();
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            return true;
+    }
+    for (const char ch : field)
+        if (ch == ',' || ch == '"' || ch == '\n' || ch == '\r')
+            return true;
+    return false;
+}
+
 // One field in its text form, appended to `out` (see csvField).
 void appendField(QByteArray &out, const QVariant &value, bool text)
 {
@@ -289,39 +305,69 @@ int formatCsv(nemra::db::Query &query, bool header, Flush &&flush)
         chunk += "\r\n";
         flush(chunk);  // the header at once: the rows may take a while
     }
-    chunk.reserve(kChunk + (64 << 10));
+    // The chunk is kept at its full size and filled through a pointer (`used` bytes are the
+    // CSV so far): appending a byte at a time to a QByteArray costs a call each.
+    qsizetype used = 0;
+    auto room = [&](qsizetype bytes) {
+        if (used + bytes > chunk.size())
+            chunk.resize(std::max(used + bytes, kChunk + (64 << 10)));
+        return chunk.data() + used;
+    };
+    // For the cells the byte writer does not handle: the chunk is a QByteArray of the CSV so
+    // far while `append` runs.
+    auto appendSlowly = [&](auto &&append) {
+        chunk.truncate(used);
+        append();
+        used = chunk.size();
+    };
+    std::vector<QByteArrayView> texts(static_cast<size_t>(columns));
     int rows = 0;
     for (query.first(); !query.eof(); query.next()) {
+        const bool serverTexts = query.currentServerTexts(texts.data());
         for (int c = 0; c < columns; ++c) {
-            if (c)
-                chunk += ',';
+            if (c) {
+                *room(1) = ',';
+                ++used;
+            }
             nemra::db::Field *field = fields[size_t(c)];
-            QByteArrayView raw;
-            if (source[size_t(c)] != Source::Value && field->serverText(&raw)) {
+            if (source[size_t(c)] != Source::Value && serverTexts) {
+                QByteArrayView raw = texts[size_t(c)];
                 if (raw.isNull())
                     continue;  // null: an empty cell
                 if (source[size_t(c)] == Source::ServerNumber)
                     raw = nemra::db::ExactNumber::canonicalText(raw);  // null for NaN, Infinity: as below
                 if (!raw.isNull()) {
-                    const qsizetype start = chunk.size();
-                    chunk.resize(start + raw.size());  // append() goes through insert(), dearer than the copy
-                    std::memcpy(chunk.data() + start, raw.data(), size_t(raw.size()));
-                    finishField(chunk, start, text[size_t(c)]);
+                    // A canonical number is digits, '-' and '.'; a text may need finishing.
+                    if (source[size_t(c)] == Source::ServerText && needsFinishing(raw, text[size_t(c)])) {
+                        appendSlowly([&] {
+                            const qsizetype start = chunk.size();
+                            chunk.append(raw.data(), raw.size());
+                            finishField(chunk, start, text[size_t(c)]);
+                        });
+                    } else {
+                        std::memcpy(room(raw.size()), raw.data(), size_t(raw.size()));
+                        used += raw.size();
+                    }
                     continue;
                 }
             }
-            if (field->type() == FieldType::DateTime)
-                chunk += field->asString().toLatin1();  // the same dd/mm/yyyy [hh:mm:ss], without a QDateTime
-            else
-                appendField(chunk, field->exactValue(), text[size_t(c)]);  // numbers as the server sent them
+            appendSlowly([&] {
+                if (field->type() == FieldType::DateTime)
+                    chunk += field->asString().toLatin1();  // the same dd/mm/yyyy [hh:mm:ss], without a QDateTime
+                else
+                    appendField(chunk, field->exactValue(), text[size_t(c)]);  // numbers as the server sent them
+            });
         }
-        chunk += "\r\n";
+        std::memcpy(room(2), "\r\n", 2);
+        used += 2;
         ++rows;
-        if (chunk.size() > kChunk) {
+        if (used > kChunk) {
+            chunk.truncate(used);
             flush(chunk);
-            chunk.reserve(kChunk + (64 << 10));
+            used = 0;
         }
     }
+    chunk.truncate(used);
     if (!chunk.isEmpty())
         flush(chunk);
     return rows;

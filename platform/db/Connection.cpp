@@ -14,6 +14,8 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+
+#include <algorithm>
 #include <limits>
 #include <poll.h>
 #include <vector>
@@ -632,6 +634,20 @@ QByteArrayView RowBatch::text(int row, int column) const
         PQgetisnull(m_result, row, column))
         return QByteArrayView();
     return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
+void RowBatch::rowTexts(int row, QByteArrayView *texts) const
+{
+    const int columns = int(m_columns.size());
+    if (row < 0 || row >= m_rowCount) {
+        std::fill(texts, texts + columns, QByteArrayView());
+        return;
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int length = PQgetlength(m_result, row, c);
+        texts[c] = length == 0 && PQgetisnull(m_result, row, c) ? QByteArrayView()
+                                                               : QByteArrayView(PQgetvalue(m_result, row, c), length);
+    }
 }
 
 void Connection::closeCursor(ForwardCursor *cursor) noexcept

@@ -34,6 +34,8 @@ public:
     QVariant value(int row, int column) const;
     // The server's text of a cell; a null view for a null cell or outside the batch.
     QByteArrayView text(int row, int column) const;
+    // The texts of every column of a row of the batch into `texts` (as text() gives them).
+    void rowTexts(int row, QByteArrayView *texts) const;
 
 private:
     friend class Connection;

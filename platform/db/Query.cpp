@@ -353,6 +353,14 @@ bool Query::currentServerText(int column, QByteArrayView *text) const
     return true;
 }
 
+bool Query::currentServerTexts(QByteArrayView *texts) const
+{
+    if (!m_batch || m_state != State::Browse)
+        return false;
+    m_batch->rowTexts(m_current, texts);
+    return true;
+}
+
 QVariant Query::publicValue(int column, const QVariant &held) const
 {
     if (LocalDateTime::isHeld(held))

@@ -116,6 +116,10 @@ public:
     Field *fieldByName(const QString &name) const;
     Field *findField(const QString &name) const;
     QStringList fieldNames() const;
+    // Every field's server text in the current row at once (see Field::serverText()):
+    // `texts` receives fieldCount() views, a null view for a null. False where the fields
+    // have no server text, leaving `texts` as it was.
+    bool currentServerTexts(QByteArrayView *texts) const;
 
     // Cursor. bof() after open/first()/a prior() on the first row; eof() after last()/a
     // next() on the last row, and always on an empty result.

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup();
 
     void readsEveryRowInOrderInBatches();
+    void serverTextsOfARowAtOnce();
     void emptyResult();
     void movingBackOrEditingIsRefused_data();
     void movingBackOrEditingIsRefused();
@@ -170,6 +171,37 @@ void TestForward::readsEveryRowInOrderInBatches()
     QCOMPARE(q->fieldByName("N")->asInteger(), 2000);
     q->close();  // closed before its end: the cursor goes too
     verifyConnectionClean();
+}
+
+// A row's server texts at once are the fields' own, nulls included, from batch to batch; a
+// cached query has none.
+void TestForward::serverTextsOfARowAtOnce()
+{
+    Query *q = query({"select level n, case when mod(level, 2) = 0 then 'row ' || level end txt, level * 1.5 half",
+                      " from dual connect by level <= 5 order by 1"},
+                     2);
+    q->open();
+    std::vector<QByteArrayView> texts(3);
+    int rows = 0;
+    for (; !q->eof(); q->next(), ++rows) {
+        QVERIFY(q->currentServerTexts(texts.data()));
+        for (int c = 0; c < 3; ++c) {
+            QByteArrayView own;
+            QVERIFY(q->field(c)->serverText(&own));
+            QCOMPARE(texts[size_t(c)].isNull(), own.isNull());
+            QCOMPARE(texts[size_t(c)], own);
+        }
+        QCOMPARE(texts[0], QByteArray::number(rows + 1));
+        QCOMPARE(texts[1].isNull(), rows % 2 == 0);
+    }
+    QCOMPARE(rows, 5);
+
+    Query *cached = query({"select 1 n from dual"});
+    cached->setForwardOnly(false);
+    cached->open();
+    texts[0] = "as it was";
+    QVERIFY(!cached->currentServerTexts(texts.data()));
+    QCOMPARE(texts[0], "as it was");
 }
 
 void TestForward::emptyResult()
