@@ -10,7 +10,10 @@
 -- last day at 23:00 and documents entered in the following month, materials without a
 -- record, customers without a rule item, exclusion lists, rule items listed twice, a company
 -- under two book parameter sets, presumed credits. Every value is a hash of the seed and
--- the row's position, so the same arguments always give the same rows. Running it again for
+-- the row's position, so the same arguments always give the same rows. Each invoice's items
+-- are written together, invoice after invoice, as the ERP writes an invoice with its items:
+-- they share a page, and a month's items are reached through its invoices at one page per
+-- invoice. Running it again for
 -- the same company group and year replaces that year's invoices and history.
 --
 -- Generated keys stay apart from the demo's: materials and products 900001-900040 (999999
@@ -216,7 +219,8 @@ BEGIN
                             FROM nemra_fis.nota_fiscal_saida h
                            WHERE h.id_nota_fiscal BETWEEN id_base * 10000000 AND (id_base + 99) * 10000000) AS n
                     JOIN generate_series(1, 4) AS j (seq) ON n.k * 4 + j.seq <= p_itens_por_mes
-                    LEFT JOIN nemra_mat.estado es ON es.uf = n.uf_cliente) AS x) AS y;
+                    LEFT JOIN nemra_mat.estado es ON es.uf = n.uf_cliente) AS x) AS y
+   ORDER BY id, seq;
 
   -- Input invoices. Draws: 1 supplier state, 2 day, 4 entry delay, 5 category, 6 special date, 7 state.
   INSERT INTO nemra_fis.nota_fiscal_entrada
@@ -267,7 +271,8 @@ BEGIN
             JOIN generate_series(1, 4) AS j (seq) ON n.k * 4 + j.seq <= p_itens_por_mes
             CROSS JOIN LATERAL (SELECT nemra_dev.sorteio(p_semente, -n.id_nota_fiscal, 15 + 16 * j.seq) AS c,
                                        round((20 + nemra_dev.sorteio(p_semente, -n.id_nota_fiscal, 12 + 16 * j.seq) * 9980)::numeric, 2) AS v) AS d
-         ) AS y;
+         ) AS y
+   ORDER BY id, seq;
 
   -- Average history of the year: both kinds for the first company, benefited outputs only
   -- for the second; one month left out.
