@@ -13,8 +13,8 @@
 -- the row's position, so the same arguments always give the same rows. Each invoice's items
 -- are written together, invoice after invoice, as the ERP writes an invoice with its items:
 -- they share a page, and a month's items are reached through its invoices at one page per
--- invoice. Running it again for
--- the same company group and year replaces that year's invoices and history.
+-- invoice. Running it again for the same company group and year replaces that year's
+-- invoices and history.
 --
 -- Generated keys stay apart from the demo's: materials and products 900001-900040 (999999
 -- has no record), ICMS groups 9010-9030, categories 901-905, rule items 90000-90399,

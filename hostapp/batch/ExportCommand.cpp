@@ -18,10 +18,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>

@@ -11,11 +11,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
-
-#include <algorithm>
 #include <limits>
 #include <poll.h>
 #include <vector>

@@ -20,9 +20,9 @@ struct Translation;
 // module (both link this shared library). It holds the sessions (the one named "Default"
 // always exists), the open connections, each known by a 32-bit handle, and the cache of
 // translated statements. Used on one thread (the user-interface thread), with one exception:
-// queries on connections of their own may be opened and read on threads of their own while
-// that thread leaves the sessions and connections as they are (translate() may be called
-// from any thread).
+// queries on connections of their own may be opened and read on other threads while the
+// user-interface thread leaves the sessions and connections as they are. translate() may be
+// called from any thread.
 class Engine
 {
 public:
