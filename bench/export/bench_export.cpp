@@ -7,9 +7,9 @@
 // login allowed to see company 90, ANALYZE. Then, NEMRA_BENCH_REPEATS times (default 3):
 //   export    nemra-host export --type T --detail analitico --company 90 --year 2024
 //             --month 00 --output FILE, run as a child process (it reads the year a month
-//             at a time on four connections): wall time from start to exit, rows written,
-//             rows per second, peak resident memory of the process (getrusage of the
-//             child, ru_maxrss);
+//             at a time on twelve connections, in CSV on four threads): wall time from
+//             start to exit, rows written, rows per second, peak resident memory of the
+//             process (getrusage of the child, ru_maxrss);
 //   read      the year's statement at once through the engine in this process, forward-only,
 //             every row fetched and nothing written: what the server and the transfer of the
 //             statement cost alone on one connection.
