@@ -177,6 +177,27 @@ void appendDateTime(QByteArray &out, const QDateTime &value)
     appendDigits(out, t.second(), 2);
 }
 
+// A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
+bool startsLikeFormula(char first)
+{
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
+// A field holding a separator, a quote or a line break is quoted.
+bool needsQuotes(QByteArrayView field)
+{
+    for (const char ch : field)
+        if (ch == ',' || ch == '"' || ch == '\n' || ch == '\r')
+            return true;
+    return false;
+}
+
+// Whether finishField() would change the field `field` (a text cell when `text`).
+bool needsFinishing(QByteArrayView field, bool text)
+{
+    return !field.isEmpty() && ((text && startsLikeFormula(field.front())) || needsQuotes(field));
+}
+
 // The field appended to `out` from `start` on, made safe as a CSV cell: a text that a
 // spreadsheet would run as a formula gets a leading apostrophe, and a field holding a
 // separator, a quote or a line break is quoted.
@@ -184,18 +205,9 @@ void finishField(QByteArray &out, qsizetype start, bool text)
 {
     if (out.size() == start)
         return;
-    // A spreadsheet runs a cell that starts like a formula; a text cell must stay text.
-    if (text) {
-        const char first = out.at(start);
-        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
-            out.insert(start, '\'');
-    }
-    const char *field = out.constData() + start;
-    const qsizetype length = out.size() - start;
-    bool quote = false;
-    for (qsizetype i = 0; i < length && !quote; ++i)
-        quote = field[i] == ',' || field[i] == '"' || field[i] == '\n' || field[i] == '\r';
-    if (quote) {
+    if (text && startsLikeFormula(out.at(start)))
+        out.insert(start, '\'');
+    if (needsQuotes(QByteArrayView(out).sliced(start))) {
         QByteArray quoted = out.mid(start);
         quoted.replace('"', "\"\"");
         out.truncate(start);
@@ -203,22 +215,6 @@ void finishField(QByteArray &out, qsizetype start, bool text)
         out += quoted;
         out += '"';
     }
-}
-
-// Whether finishField() would change the field `field` (a text cell when `text`).
-bool needsFinishing(QByteArrayView field, bool text)
-{
-    if (field.isEmpty())
-        return false;
-    if (text) {
-        const char first = field.front();
-        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
-            return true;
-    }
-    for (const char ch : field)
-        if (ch == ',' || ch == '"' || ch == '\n' || ch == '\r')
-            return true;
-    return false;
 }
 
 // One field in its text form, appended to `out` (see csvField).
