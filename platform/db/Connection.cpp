@@ -551,9 +551,8 @@ void Connection::prefetch(ForwardCursor *cursor, int count) noexcept
     }
 }
 
-PGresult *Connection::collectPrefetch() noexcept
+PGresult *Connection::takeSentResult() noexcept
 {
-    m_prefetching = nullptr;
     PGresult *first = nullptr;
     while (PGresult *r = PQgetResult(m_conn)) {  // one result, then the end of the command
         if (!first)
@@ -564,18 +563,18 @@ PGresult *Connection::collectPrefetch() noexcept
     return first;
 }
 
+PGresult *Connection::collectPrefetch() noexcept
+{
+    m_prefetching = nullptr;
+    return takeSentResult();
+}
+
 void Connection::settleCommit() noexcept
 {
     if (!m_committing)
         return;
     m_committing = false;
-    PGresult *first = nullptr;
-    while (PGresult *r = PQgetResult(m_conn)) {
-        if (!first)
-            first = r;
-        else
-            PQclear(r);
-    }
+    PGresult *first = takeSentResult();
     if (first && PQresultStatus(first) == PGRES_COMMAND_OK) {
         PQclear(first);
         return;

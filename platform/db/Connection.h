@@ -93,6 +93,9 @@ private:
     // Asks the server for a cursor's next batch without waiting for it, so that the server
     // reads it while the caller works through the batch it has.
     void prefetch(ForwardCursor *cursor, int count) noexcept;
+    // The result of the command sent without waiting (null if it gave none), the end of the
+    // command read too.
+    pg_result *takeSentResult() noexcept;
     // The answer to the FETCH sent ahead (null if none is on its way).
     pg_result *collectPrefetch() noexcept;
     // Before anything else is sent: the batch on its way goes to its cursor, which hands it
