@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -398,38 +400,90 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     std::vector<std::unique_ptr<nemra::db::Database>> side;
     std::vector<std::unique_ptr<ReversalReportRun>> runs;
     int connections = 0;  // month m goes to connection m % connections
-    auto send = [&](int month) {
-        estornos::reversal::ReversalParameters p = request.parameters;
-        p.mes = months.at(month);
-        runs[size_t(month % connections)]->bind(p).openAhead();
-    };
-    // The first month goes as soon as the host's connection is open: the server works on it
-    // while the other connections open. Its statement is translated (and the translation
-    // kept by the engine) before any reader runs.
-    for (int c = 0; c < std::min<int>(kMonthConnections, monthCount); ++c) {
-        QString name = QStringLiteral("Data_Base");
-        if (c > 0) {
-            name = QStringLiteral("Data_Base_%1").arg(c + 1);
-            try {
-                side.push_back(session.openSideConnection(name));
-            } catch (const nemra::db::Error &) {
-                break;  // a server without room for more sessions: fewer months side by side
-            }
-        }
-        runs.push_back(std::make_unique<ReversalReportRun>(nullptr, name));
-        nemra::db::Query &q = runs.back()->query(choice);
+    auto makeRun = [&](const QString &databaseName) {
+        auto run = std::make_unique<ReversalReportRun>(nullptr, databaseName);
+        nemra::db::Query &q = run->query(choice);
         q.setForwardOnly(true);
         q.setFetchSize(kFetchSize);
-        connections = c + 1;
-        if (c == 0)
-            send(0);
+        return run;
+    };
+    auto sendOn = [&](ReversalReportRun &run, int month) {
+        estornos::reversal::ReversalParameters p = request.parameters;
+        p.mes = months.at(month);
+        run.bind(p).openAhead();
+    };
+    auto send = [&](int month) { sendOn(*runs[size_t(month % connections)], month); };
+    // The first month goes as soon as the host's connection is open: the server works on it
+    // while the other connections open. Its statement is translated (and the translation
+    // kept by the engine) before any other thread runs.
+    runs.push_back(makeRun(QStringLiteral("Data_Base")));
+    sendOn(*runs.front(), 0);
+    connections = 1;
+
+    // The other connections open side by side: each runs the connect sequence, whose role
+    // check costs the server some tens of milliseconds. Once all have tried, those that
+    // opened are numbered in order after the host's, and each sends the month of its number
+    // (sending waits for the server to plan the statement: side by side again). A refused
+    // connection (a server without room for more sessions) leaves fewer months side by side;
+    // any other failure ends the export.
+    struct Side
+    {
+        std::unique_ptr<nemra::db::Database> database;
+        std::unique_ptr<ReversalReportRun> run;  // goes before its database
+        std::exception_ptr failure;
+    };
+    const int tries = std::min<int>(kMonthConnections, monthCount) - 1;
+    std::vector<Side> sides(size_t(std::max(tries, 0)));
+    {
+        std::mutex mutex;
+        std::condition_variable allTried;
+        int trying = tries;
+        auto open = [&](int i) {
+            try {
+                sides[size_t(i)].database = session.openSideConnection(QStringLiteral("Data_Base_%1").arg(i + 2));
+            } catch (const nemra::db::Error &) {
+            } catch (...) {
+                sides[size_t(i)].failure = std::current_exception();
+            }
+            int number = 1;  // after the host's
+            {
+                std::unique_lock lock(mutex);
+                --trying;
+                allTried.notify_all();
+                allTried.wait(lock, [&] { return trying == 0; });
+                if (!sides[size_t(i)].database)
+                    return;
+                for (int j = 0; j < i; ++j)
+                    number += sides[size_t(j)].database ? 1 : 0;
+            }
+            try {
+                sides[size_t(i)].run = makeRun(sides[size_t(i)].database->databaseName());
+                sendOn(*sides[size_t(i)].run, number);
+            } catch (...) {
+                sides[size_t(i)].failure = std::current_exception();
+            }
+        };
+        std::vector<std::thread> openers;
+        for (int i = 0; i < tries; ++i)
+            openers.emplace_back(open, i);
+        for (std::thread &t : openers)
+            t.join();
+    }
+    for (Side &s : sides)
+        if (s.failure)
+            std::rethrow_exception(s.failure);
+    for (Side &s : sides) {
+        if (!s.database)
+            continue;
+        side.push_back(std::move(s.database));
+        runs.push_back(std::move(s.run));
+        ++connections;
     }
 
-    // Reader r takes the connections c with c % readers == r. It sends their first months at
-    // once (sending waits for the server to plan the statement: the readers do it side by
-    // side), then reads its months in month order, and sends a connection's next month as
-    // soon as the one before it has been read. A failure ends the reader and every month of
-    // its not yet ended: the writer meets it at the first of them.
+    // Reader r takes the connections c with c % readers == r and reads its months in month
+    // order. It sends a connection's next month as soon as the one before it has been read.
+    // A failure ends the reader and every month of its not yet ended: the writer meets it at
+    // the first of them.
     const int readerCount = std::min(kReaders, connections);
     MonthHandOver handOver(monthCount, readerCount, kReaderAhead);
     auto read = [&](int reader) {
@@ -440,9 +494,6 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         size_t next = 0;  // mine[next]: the month being read, the first not yet ended
         nemra::db::Query *q = nullptr;
         try {
-            for (const int month : mine)
-                if (month > 0 && month < connections)
-                    send(month);
             while (next < mine.size()) {
                 const int month = mine[next];
                 q = &runs[size_t(month % connections)]->query(choice);

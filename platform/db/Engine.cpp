@@ -44,6 +44,7 @@ Session &Engine::defaultSession()
 
 Session &Engine::session(const QString &name)
 {
+    const std::lock_guard lock(m_registry);
     const QString key = (name.isEmpty() ? defaultSessionName() : name).toUpper();
     auto it = m_sessions.find(key);
     if (it == m_sessions.end())
@@ -53,12 +54,14 @@ Session &Engine::session(const QString &name)
 
 Session *Engine::findSession(const QString &name) const
 {
+    const std::lock_guard lock(m_registry);
     const auto it = m_sessions.find((name.isEmpty() ? defaultSessionName() : name).toUpper());
     return it == m_sessions.end() ? nullptr : it->second.get();
 }
 
 QStringList Engine::sessionNames() const
 {
+    const std::lock_guard lock(m_registry);
     QStringList names;
     for (const auto &s : m_sessions)
         names.append(s.second->name());
@@ -67,10 +70,11 @@ QStringList Engine::sessionNames() const
 
 Handle Engine::openConnection(const QStringList &parameters, const QString &sessionName)
 {
-    Session &owner = session(sessionName);
     auto open = std::make_unique<OpenConnection>();
     open->parameters = ConnectionParameters::fromLines(parameters);
-    open->connection = std::make_unique<Connection>(open->parameters);
+    open->connection = std::make_unique<Connection>(open->parameters);  // the slow part, unlocked
+    const std::lock_guard lock(m_registry);
+    Session &owner = session(sessionName);
     open->session = owner.name();
     Handle h = m_nextHandle++;
     while (h == 0 || m_connections.count(h))
@@ -82,6 +86,7 @@ Handle Engine::openConnection(const QStringList &parameters, const QString &sess
 
 void Engine::closeConnection(Handle handle)
 {
+    const std::lock_guard lock(m_registry);
     const auto it = m_connections.find(handle);
     if (it == m_connections.end())
         return;
@@ -92,20 +97,31 @@ void Engine::closeConnection(Handle handle)
 
 void Engine::reconnect(Handle handle)
 {
+    ConnectionParameters::Pairs parameters;
+    {
+        const std::lock_guard lock(m_registry);
+        const auto it = m_connections.find(handle);
+        if (it == m_connections.end())
+            throw Error(QStringLiteral("Invalid database handle"));
+        parameters = it->second->parameters;
+    }
+    auto fresh = std::make_unique<Connection>(parameters);
+    const std::lock_guard lock(m_registry);
     const auto it = m_connections.find(handle);
     if (it == m_connections.end())
-        throw Error(QStringLiteral("Invalid database handle"));
-    auto fresh = std::make_unique<Connection>(it->second->parameters);
+        throw Error(QStringLiteral("Invalid database handle"));  // closed meanwhile
     it->second->connection = std::move(fresh);
 }
 
 bool Engine::isOpen(Handle handle) const
 {
+    const std::lock_guard lock(m_registry);
     return m_connections.count(handle) != 0;
 }
 
 Connection &Engine::connection(Handle handle) const
 {
+    const std::lock_guard lock(m_registry);
     const auto it = m_connections.find(handle);
     if (it == m_connections.end())
         throw Error(QStringLiteral("Invalid database handle"));
@@ -114,6 +130,7 @@ Connection &Engine::connection(Handle handle) const
 
 QString Engine::sessionOf(Handle handle) const
 {
+    const std::lock_guard lock(m_registry);
     const auto it = m_connections.find(handle);
     if (it == m_connections.end())
         throw Error(QStringLiteral("Invalid database handle"));
@@ -122,6 +139,7 @@ QString Engine::sessionOf(Handle handle) const
 
 Database *Engine::findDatabase(const QString &databaseName, const QString &sessionName) const
 {
+    const std::lock_guard lock(m_registry);
     const Session *s = findSession(sessionName);
     return s ? s->findDatabase(databaseName) : nullptr;
 }
@@ -134,12 +152,14 @@ std::shared_ptr<const Translation> Engine::translate(const QString &oracleSql)
 
 void Engine::registerDatabase(Database *database, const QString &sessionName)
 {
+    const std::lock_guard lock(m_registry);
     unregisterDatabase(database);
     session(sessionName).m_databases.append(database);
 }
 
 void Engine::unregisterDatabase(Database *database)
 {
+    const std::lock_guard lock(m_registry);
     for (auto &s : m_sessions)
         s.second->m_databases.removeAll(database);
 }

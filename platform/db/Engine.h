@@ -19,10 +19,12 @@ struct Translation;
 // The database engine of the process: one instance, shared by the host program and the
 // module (both link this shared library). It holds the sessions (the one named "Default"
 // always exists), the open connections, each known by a 32-bit handle, and the cache of
-// translated statements. Used on one thread (the user-interface thread), with one exception:
-// queries on connections of their own may be opened and read on other threads while the
-// user-interface thread leaves the sessions and connections as they are. translate() may be
-// called from any thread.
+// translated statements. Its own methods may be called from any thread: the registry of
+// sessions, connections and databases and the translation cache each have a lock. What it
+// hands out has none: a connection, a database, a session's lists and the queries on them
+// belong to one thread at a time. So other threads may open connections of their own (the
+// server's slow part runs outside the lock), run their queries and read them, while the
+// user-interface thread leaves the other threads' connections alone.
 class Engine
 {
 public:
@@ -75,6 +77,7 @@ private:
     std::map<Handle, std::unique_ptr<OpenConnection>> m_connections;
     Handle m_nextHandle;
     std::unique_ptr<TranslationCache> m_cache;
+    mutable std::recursive_mutex m_registry;  // m_sessions, m_connections, m_nextHandle, the sessions' lists
     std::mutex m_translating;  // the cache is not shared between threads
 };
 

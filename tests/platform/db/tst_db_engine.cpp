@@ -1,6 +1,7 @@
 // Sessions, handles and the states of a Database against the live cluster: attaching and
 // detaching a host connection, refusal across sessions, the after-connect event of an own
-// connection, and the parameter list and its mapping to libpq.
+// connection, the parameter list and its mapping to libpq, and threads that open
+// connections of their own while others come and go.
 #include "Connections.h"
 #include "NemraTest.h"
 #include "db/Connection.h"
@@ -13,7 +14,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace nemra::db;
 using nemra::test::ScratchDatabase;
@@ -53,6 +58,7 @@ private Q_SLOTS:
     void closingClosesEveryDataset();
     void duplicateNameInOneSessionRefused();
     void refusedLoginGivesTheServerMessage();
+    void threadsOpenAndRegisterSideBySide();
 
 private:
     std::unique_ptr<ScratchDatabase> m_db;
@@ -345,6 +351,59 @@ void TestEngine::refusedLoginGivesTheServerMessage()
         QVERIFY(!msg.contains("NotTheRightOne42"));
         QCOMPARE(e.sqlState(), QStringLiteral("08001"));
     }
+}
+
+// Threads each open a connection of their own and query it, while databases are made,
+// renamed, looked up and dropped on every thread: the engine's lists stay whole, and each
+// thread's queries reach its own connection.
+void TestEngine::threadsOpenAndRegisterSideBySide()
+{
+    Engine &engine = Engine::instance();
+    const QStringList params = nemra::test::appParams(*m_db);
+    constexpr int kThreads = 8;
+    constexpr int kChurn = 400;
+    std::vector<int> pids(kThreads, 0);
+    std::vector<QString> failures(kThreads);
+    std::atomic<int> started{0};
+    auto work = [&](int t) {
+        try {
+            const QString name = QStringLiteral("Side_%1").arg(t);
+            Database own;
+            own.setDatabaseName(name);
+            own.setParams(params);
+            ++started;
+            while (started < kThreads) {
+            }
+            own.open();
+            for (int i = 0; i < kChurn; ++i) {
+                Database passing;
+                passing.setDatabaseName(QStringLiteral("Passing_%1_%2").arg(t).arg(i));
+                passing.setSessionName(i % 2 ? QStringLiteral("Other_%1").arg(t % 3) : QString());
+                if (engine.findDatabase(name) != &own)
+                    throw Error(QStringLiteral("lost %1").arg(name));
+            }
+            pids[size_t(t)] = backendPid(name);
+        } catch (const std::exception &e) {
+            failures[size_t(t)] = QString::fromUtf8(e.what());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread &t : threads)
+        t.join();
+
+    for (int t = 0; t < kThreads; ++t)
+        QVERIFY2(failures[size_t(t)].isEmpty(), qPrintable(failures[size_t(t)]));
+    std::vector<int> distinct = pids;
+    std::sort(distinct.begin(), distinct.end());
+    QVERIFY(std::unique(distinct.begin(), distinct.end()) == distinct.end());
+    QVERIFY(distinct.front() > 0);
+    for (const QString &session : engine.sessionNames())
+        for (const Database *db : engine.findSession(session)->databases())
+            QVERIFY2(!db->databaseName().startsWith(QLatin1String("Side_")) &&
+                         !db->databaseName().startsWith(QLatin1String("Passing_")),
+                     qPrintable(db->databaseName()));
 }
 
 NEMRA_TEST_MAIN(TestEngine)
