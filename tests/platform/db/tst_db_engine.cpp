@@ -353,9 +353,9 @@ void TestEngine::refusedLoginGivesTheServerMessage()
     }
 }
 
-// Threads each open a connection of their own and query it, while databases are made,
-// renamed, looked up and dropped on every thread: the engine's lists stay whole, and each
-// thread's queries reach its own connection.
+// Threads each open a connection of their own and query it, while databases are made, moved
+// to other sessions, looked up and dropped on every thread: the engine's lists stay whole,
+// and each thread's queries reach its own connection.
 void TestEngine::threadsOpenAndRegisterSideBySide()
 {
     Engine &engine = Engine::instance();
