@@ -373,9 +373,9 @@ int formatCsv(nemra::db::Query &query, bool header, Flush &&flush)
 
 } // namespace
 
-int writeCsv(nemra::db::Query &query, QIODevice &device, bool header)
+int writeCsv(nemra::db::Query &query, QIODevice &device)
 {
-    return formatCsv(query, header, [&device](QByteArray &chunk) {
+    return formatCsv(query, true, [&device](QByteArray &chunk) {
         put(device, chunk);
         chunk.resize(0);
     });
@@ -387,9 +387,8 @@ namespace {
 // connections in rotation (each its own when the server allows twelve), each sent ahead: the
 // server works out and holds its rows. Reader threads take the connections' months in month
 // order, read their rows, turn them into CSV and hand it over; the months are written in
-// order here. A reader touches only its own connections and queries; what it shares with
-// this thread is the engine's list of sessions and connections, which nothing changes until
-// the readers have ended.
+// order here. A thread touches only its own connections and queries; what it shares with
+// this one is the engine, whose own methods take its lock.
 int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output)
 {
     using estornos::reversal::ReversalReportRun;
@@ -399,7 +398,6 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     // In this order: the queries go before their connections, the readers before both.
     std::vector<std::unique_ptr<nemra::db::Database>> side;
     std::vector<std::unique_ptr<ReversalReportRun>> runs;
-    int connections = 0;  // month m goes to connection m % connections
     auto makeRun = [&](const QString &databaseName) {
         auto run = std::make_unique<ReversalReportRun>(nullptr, databaseName);
         nemra::db::Query &q = run->query(choice);
@@ -412,13 +410,11 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         p.mes = months.at(month);
         run.bind(p).openAhead();
     };
-    auto send = [&](int month) { sendOn(*runs[size_t(month % connections)], month); };
     // The first month goes as soon as the host's connection is open: the server works on it
     // while the other connections open. Its statement is translated (and the translation
     // kept by the engine) before any other thread runs.
     runs.push_back(makeRun(QStringLiteral("Data_Base")));
     sendOn(*runs.front(), 0);
-    connections = 1;
 
     // The other connections open side by side: each runs the connect sequence, whose role
     // check costs the server some tens of milliseconds. Once all have tried, those that
@@ -477,8 +473,9 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
             continue;
         side.push_back(std::move(s.database));
         runs.push_back(std::move(s.run));
-        ++connections;
     }
+    const int connections = int(runs.size());  // month m goes to connection m % connections
+    auto send = [&](int month) { sendOn(*runs[size_t(month % connections)], month); };
 
     // Reader r takes the connections c with c % readers == r and reads its months in month
     // order. It sends a connection's next month as soon as the one before it has been read.

@@ -75,10 +75,10 @@ QString csvField(const QVariant &value, bool text = false);
 // A number in the export's text form (see above).
 QString csvNumber(double value);
 // Header and rows of an open query, from its first row on, written as they are read (a
-// forward-only query reads its next batch as the rows run out); without `header`, the rows
-// only. Returns the number of rows. Throws std::runtime_error when the device refuses data,
-// nemra::db::Error when a batch cannot be read.
-int writeCsv(nemra::db::Query &query, QIODevice &device, bool header = true);
+// forward-only query reads its next batch as the rows run out). Returns the number of rows.
+// Throws std::runtime_error when the device refuses data, nemra::db::Error when a batch
+// cannot be read.
+int writeCsv(nemra::db::Query &query, QIODevice &device);
 
 // Opens the host's connection with `settings`, checks the rights, runs the connect sequence
 // with the requested company current, reads the statement forward-only and writes its CSV
