@@ -123,11 +123,11 @@ END
 $$;
 
 -- The companies of usuario_empresas() as a bit map, for row security's test of each row: of
--- 20 000 bits, bit code + 9999 set for each company. Company codes are numeric(4,0), from
--- -9999 to 9999, in every table that row security restricts (restringe_por_empresa checks
--- it), so the test costs one bit whatever the number of companies, where a look-up in the
--- array compared the row's code with the companies one by one: a login that may see
--- hundreds of companies made every read of a protected table several times slower. Codes
+-- 20 000 bits, bit code + 9999 set for each company. Company codes are from -9999 to 9999
+-- in every table that row security restricts (restringe_por_empresa checks it), so the
+-- test costs one bit whatever the number of companies, where a look-up in the array
+-- compared the row's code with the companies one by one: a login that may see hundreds of
+-- companies made every read of a protected table several times slower. Codes
 -- out of that range, fractions and nulls set nothing; null for null (every company).
 CREATE OR REPLACE FUNCTION nemra.mapa_empresas(empresas numeric[]) RETURNS bytea
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
@@ -150,30 +150,38 @@ BEGIN
 END
 $$;
 
--- Row security by the login user's companies on a table with a codigo_empresa column
--- (numeric(4,0), as mapa_empresas needs; another type is refused): the table answers only
--- rows of the companies usuario_empresas() gives (all of them when it gives null). The
--- policy is <table>_do_usuario; calling again replaces it. How it is written for the
--- planner: see 50_cadastros.sql.
+-- Row security by the login user's companies on a table with a codigo_empresa column: the
+-- table answers only rows of the companies usuario_empresas() gives (all of them when it
+-- gives null). The column is numeric(4,0), as the host's tables have it, or a smallint (the
+-- items', cheaper to test per row), which a check keeps to the four digits mapa_empresas
+-- covers; another type is refused. The policy is <table>_do_usuario; calling again
+-- replaces it. How it is written for the planner: see 50_cadastros.sql.
 CREATE OR REPLACE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass)
 LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-  politica text := (SELECT c.relname || '_do_usuario' FROM pg_catalog.pg_class c WHERE c.oid = tabela);
+  nome text := (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = tabela);
   tipo text := (SELECT format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a
                  WHERE a.attrelid = tabela AND a.attname = 'codigo_empresa' AND NOT a.attisdropped);
+  bit text;
 BEGIN
-  IF tipo IS DISTINCT FROM 'numeric(4,0)' THEN
-    RAISE EXCEPTION 'row security by company needs codigo_empresa numeric(4,0) in %, not %',
+  IF tipo = 'numeric(4,0)' THEN
+    bit := 'codigo_empresa::integer + 9999';
+  ELSIF tipo = 'smallint' THEN
+    bit := 'codigo_empresa + 9999';
+    EXECUTE format('ALTER TABLE %s DROP CONSTRAINT IF EXISTS %I', tabela, nome || '_codigo_empresa_ck');
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (codigo_empresa BETWEEN -9999 AND 9999)',
+                   tabela, nome || '_codigo_empresa_ck');
+  ELSE
+    RAISE EXCEPTION 'row security by company needs codigo_empresa numeric(4,0) or smallint in %, not %',
       tabela, coalesce(tipo, 'absent');
   END IF;
   EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', tabela);
-  EXECUTE format('DROP POLICY IF EXISTS %I ON %s', politica, tabela);
+  EXECUTE format('DROP POLICY IF EXISTS %I ON %s', nome || '_do_usuario', tabela);
   EXECUTE format('CREATE POLICY %I ON %s USING ((SELECT nemra.usuario_empresas()) IS NULL'
-                 ' OR nullif(get_bit((SELECT nemra.mapa_empresas(nemra.usuario_empresas())),'
-                 ' codigo_empresa::integer + 9999), 0) IS NOT NULL)',
-                 politica, tabela);
+                 ' OR nullif(get_bit((SELECT nemra.mapa_empresas(nemra.usuario_empresas())), %s), 0) IS NOT NULL)',
+                 nome || '_do_usuario', tabela, bit);
 END
 $$;
 REVOKE ALL ON PROCEDURE nemra_seg.restringe_por_empresa(regclass) FROM PUBLIC;

@@ -24,7 +24,7 @@ CREATE INDEX IF NOT EXISTS nota_fiscal_saida_saida_ix
 CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_saida (
   id_nota_fiscal              numeric(18) NOT NULL REFERENCES nemra_fis.nota_fiscal_saida ON DELETE CASCADE,
   sequencia_item              numeric(4) NOT NULL,
-  codigo_empresa              numeric(4) NOT NULL,   -- the invoice's (see below)
+  codigo_empresa              smallint NOT NULL,     -- the invoice's (see below)
   codigo_material             numeric(10),
   codigo_produto              numeric(10),
   descricao                   varchar(120),
@@ -60,7 +60,7 @@ CREATE INDEX IF NOT EXISTS nota_fiscal_entrada_entrada_ix
 CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_entrada (
   id_nota_fiscal               numeric(18) NOT NULL REFERENCES nemra_fis.nota_fiscal_entrada ON DELETE CASCADE,
   sequencia_item               numeric(4) NOT NULL,
-  codigo_empresa               numeric(4) NOT NULL,  -- the invoice's (see below)
+  codigo_empresa               smallint NOT NULL,    -- the invoice's (see below)
   codigo_material              numeric(10),
   codigo_produto               numeric(10),
   descricao                    varchar(120),
@@ -79,9 +79,27 @@ CREATE TABLE IF NOT EXISTS nemra_fis.item_nota_fiscal_entrada (
 -- (a look-up of the invoice per item would cost as much as the report). The foreign key on
 -- (invoice, company) keeps the two equal, also when an invoice moves to another company;
 -- a writer that leaves the item's company out gets the invoice's. Early in the row, where
--- reading it per item is cheapest; a database made before it gets it at the end.
-ALTER TABLE nemra_fis.item_nota_fiscal_saida ADD COLUMN IF NOT EXISTS codigo_empresa numeric(4);
-ALTER TABLE nemra_fis.item_nota_fiscal_entrada ADD COLUMN IF NOT EXISTS codigo_empresa numeric(4);
+-- reading it per item is cheapest; a database made before it gets it at the end. A smallint,
+-- not the invoice's numeric(4): row security tests it on every item read, and a smallint is
+-- read and turned into the bit of its company at about half a numeric's cost. The foreign key
+-- keeps it to the invoice's four digits. A database whose items have it as numeric gets the
+-- smallint here (the trigger and the policy that name the column are made again below).
+ALTER TABLE nemra_fis.item_nota_fiscal_saida ADD COLUMN IF NOT EXISTS codigo_empresa smallint;
+ALTER TABLE nemra_fis.item_nota_fiscal_entrada ADD COLUMN IF NOT EXISTS codigo_empresa smallint;
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['item_nota_fiscal_saida', 'item_nota_fiscal_entrada'] LOOP
+    IF (SELECT a.atttypid FROM pg_catalog.pg_attribute a
+         WHERE a.attrelid = ('nemra_fis.' || t)::regclass AND a.attname = 'codigo_empresa') <> 'smallint'::regtype THEN
+      EXECUTE format('DROP TRIGGER IF EXISTS %I ON nemra_fis.%I', t || '_empresa', t);
+      EXECUTE format('DROP POLICY IF EXISTS %I ON nemra_fis.%I', t || '_do_usuario', t);
+      EXECUTE format('ALTER TABLE nemra_fis.%I ALTER COLUMN codigo_empresa TYPE smallint', t);
+    END IF;
+  END LOOP;
+END
+$$;
 UPDATE nemra_fis.item_nota_fiscal_saida i SET codigo_empresa = n.codigo_empresa
   FROM nemra_fis.nota_fiscal_saida n WHERE n.id_nota_fiscal = i.id_nota_fiscal AND i.codigo_empresa IS NULL;
 UPDATE nemra_fis.item_nota_fiscal_entrada i SET codigo_empresa = n.codigo_empresa

@@ -252,8 +252,8 @@ void TestServerRights::itemsKeepTheirInvoicesCompany()
 
 // Row security tests a row's company against a bit map of the login's companies: a login
 // with hundreds of them sees exactly those, the extreme codes of numeric(4,0) included; what
-// no company code can be sets no bit; a table whose company column is not numeric(4,0)
-// cannot be put under this row security.
+// no company code can be sets no bit; a smallint company column is kept to the codes the map
+// covers; a table whose company column is neither cannot be put under this row security.
 void TestServerRights::manyCompaniesAndTheEdgesOfTheCodes()
 {
     ScratchDatabase db(true);
@@ -278,6 +278,20 @@ void TestServerRights::manyCompaniesAndTheEdgesOfTheCodes()
     QCOMPARE(app.scalar(QStringLiteral("SELECT get_bit(nemra.mapa_empresas('{7}'), 7 + 9999)")).toInt(), 1);
     QCOMPARE(app.scalar(QStringLiteral("SELECT bit_count(nemra.mapa_empresas('{}'))")).toInt(), 0);
     QVERIFY(app.scalar(QStringLiteral("SELECT nemra.mapa_empresas(null)")).isNull());
+
+    // The items hold their company as a smallint; as the invoices, they answer only the
+    // login's companies, and a code the map does not cover cannot be written.
+    const QString items = QStringLiteral("SELECT count(*) FROM nemra_fis.item_nota_fiscal_saida WHERE codigo_empresa = $1");
+    QVERIFY(admin.scalar(items, {QStringLiteral("1")}).toInt() > 0);
+    QCOMPARE(app.scalar(items, {QStringLiteral("1")}).toInt(), admin.scalar(items, {QStringLiteral("1")}).toInt());
+    QVERIFY(admin.scalar(items, {QStringLiteral("2")}).toInt() > 0);
+    QCOMPARE(app.scalar(items, {QStringLiteral("2")}).toInt(), 0);
+    admin.exec(QStringLiteral("CREATE TABLE public.curta (codigo_empresa smallint)"));
+    admin.exec(QStringLiteral("CALL nemra_seg.restringe_por_empresa('public.curta')"));
+    admin.exec(QStringLiteral("INSERT INTO public.curta VALUES (-9999), (9999)"));
+    const Outcome tooLong = run(admin, QStringLiteral("INSERT INTO public.curta VALUES (10000)"));
+    QVERIFY(!tooLong.ok);
+    QVERIFY2(tooLong.message.contains(QLatin1String("curta_codigo_empresa_ck")), qPrintable(tooLong.message));
 
     admin.exec(QStringLiteral("CREATE TABLE public.outra (codigo_empresa integer)"));
     const Outcome refused = run(admin, QStringLiteral("CALL nemra_seg.restringe_por_empresa('public.outra')"));

@@ -1,5 +1,6 @@
-// The server scripts as a whole: loading them again changes nothing, bad settings stop the
-// load without showing the secret, the cluster has no TCP port, the views have their columns.
+// The server scripts as a whole: loading them again changes nothing, a database of an earlier
+// load is brought up to date, bad settings stop the load without showing the secret, the
+// cluster has no TCP port, the views have their columns.
 #include "NemraTest.h"
 #include "ServerTestUtil.h"
 
@@ -84,6 +85,7 @@ class TestServerScripts : public QObject
 private Q_SLOTS:
     void loadingTwiceChangesNothing_data();
     void loadingTwiceChangesNothing();
+    void itemsCompanyOfAnEarlierLoadBecomesSmallint();
     void badRolePasswordStopsTheLoad_data();
     void badRolePasswordStopsTheLoad();
     void clusterHasNoTcpPort();
@@ -123,6 +125,41 @@ void TestServerScripts::loadingTwiceChangesNothing()
     // The role password still works after the second load.
     PgConnection app(db.appConninfo());
     enableRole(app);
+}
+
+// Items of a database loaded before their company became a smallint hold it as numeric(4),
+// without the check that keeps it to four digits. Loading the scripts again converts it with
+// the items' rows, and leaves the database as a new one: the same dump as a fresh copy.
+void TestServerScripts::itemsCompanyOfAnEarlierLoadBecomesSmallint()
+{
+    ScratchDatabase fresh(true);
+    ScratchDatabase earlier(true);
+    {
+        PgConnection admin(earlier.adminConninfo());
+        for (const char *t : {"item_nota_fiscal_saida", "item_nota_fiscal_entrada"})
+            admin.exec(QStringLiteral("DROP POLICY %1_do_usuario ON nemra_fis.%1; DROP TRIGGER %1_empresa ON nemra_fis.%1; "
+                                      "ALTER TABLE nemra_fis.%1 DROP CONSTRAINT %1_codigo_empresa_ck; "
+                                      "ALTER TABLE nemra_fis.%1 ALTER COLUMN codigo_empresa TYPE numeric(4)")
+                           .arg(QLatin1String(t)));
+        QCOMPARE(admin.scalar(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                             "WHERE attrelid = 'nemra_fis.item_nota_fiscal_saida'::regclass "
+                                             "AND attname = 'codigo_empresa'")).toString(),
+                 QStringLiteral("numeric(4,0)"));
+    }
+    for (const QString &dir : {serverDir(), serverDir() + QStringLiteral("/demo")}) {
+        const QStringList scripts = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        QVERIFY(scripts.size() >= 5);
+        for (const QString &f : scripts) {
+            const ProcessResult r = loadScript(earlier.name(), dir + QLatin1Char('/') + f, TestSettings::get().rolePassword);
+            QVERIFY2(r.exitCode == 0, qPrintable(f + QLatin1String(": ") + QString::fromUtf8(r.err)));
+        }
+    }
+    const QList<QByteArray> a = dump(fresh.name()).split('\n'), b = dump(earlier.name()).split('\n');
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+        if (a.at(i) != b.at(i))
+            QFAIL(qPrintable(QStringLiteral("line %1: a fresh copy has '%2', the earlier load '%3'").arg(i + 1)
+                                 .arg(QString::fromUtf8(a.at(i)), QString::fromUtf8(b.at(i)))));
+    QCOMPARE(a.size(), b.size());
 }
 
 void TestServerScripts::badRolePasswordStopsTheLoad_data()
