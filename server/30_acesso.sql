@@ -170,9 +170,11 @@ BEGIN
     bit := 'codigo_empresa::integer + 9999';
   ELSIF tipo = 'smallint' THEN
     bit := 'codigo_empresa + 9999';
-    EXECUTE format('ALTER TABLE %s DROP CONSTRAINT IF EXISTS %I', tabela, nome || '_codigo_empresa_ck');
-    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (codigo_empresa BETWEEN -9999 AND 9999)',
-                   tabela, nome || '_codigo_empresa_ck');
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k
+                    WHERE k.conrelid = tabela AND k.conname = nome || '_codigo_empresa_ck') THEN
+      EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (codigo_empresa BETWEEN -9999 AND 9999)',
+                     tabela, nome || '_codigo_empresa_ck');
+    END IF;
   ELSE
     RAISE EXCEPTION 'row security by company needs codigo_empresa numeric(4,0) or smallint in %, not %',
       tabela, coalesce(tipo, 'absent');
