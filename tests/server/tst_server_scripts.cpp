@@ -76,6 +76,32 @@ QByteArray dump(const QString &db)
     return out;
 }
 
+// Loads every script of a directory, in name order; the first failure, or an empty string.
+QString loadScripts(const QString &db, const QString &dir)
+{
+    const QStringList scripts = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (scripts.size() < 5)
+        return QStringLiteral("only %1 scripts in %2").arg(scripts.size()).arg(dir);
+    for (const QString &f : scripts) {
+        const ProcessResult r = loadScript(db, dir + QLatin1Char('/') + f, TestSettings::get().rolePassword);
+        if (r.exitCode != 0)
+            return f + QLatin1String(": ") + QString::fromUtf8(r.err);
+    }
+    return {};
+}
+
+// The first line in which two dumps differ, or an empty string when they are the same.
+QString firstDifference(const QByteArray &before, const QByteArray &after)
+{
+    if (before == after)
+        return {};
+    const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+        if (a.at(i) != b.at(i))
+            return QStringLiteral("line %1: '%2' became '%3'").arg(i + 1).arg(QString::fromUtf8(a.at(i)), QString::fromUtf8(b.at(i)));
+    return QStringLiteral("the dump grew or shrank");
+}
+
 } // namespace
 
 class TestServerScripts : public QObject
@@ -105,23 +131,10 @@ void TestServerScripts::loadingTwiceChangesNothing()
     QFETCH(bool, demo);
     ScratchDatabase db(demo);   // a copy: every script already loaded once
     const QByteArray before = dump(db.name());
-    const QString dir = demo ? serverDir() + QStringLiteral("/demo") : serverDir();
-    const QStringList scripts = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    QVERIFY(scripts.size() >= 5);
-    for (const QString &f : scripts) {
-        const ProcessResult r = loadScript(db.name(), dir + QLatin1Char('/') + f, TestSettings::get().rolePassword);
-        QVERIFY2(r.exitCode == 0, qPrintable(f + QLatin1String(": ") + QString::fromUtf8(r.err)));
-    }
-    const QByteArray after = dump(db.name());
-    if (before != after) {
-        // Show the first line that differs.
-        const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
-        for (int i = 0; i < qMin(a.size(), b.size()); ++i)
-            if (a.at(i) != b.at(i))
-                QFAIL(qPrintable(QStringLiteral("line %1: '%2' became '%3'").arg(i + 1)
-                                     .arg(QString::fromUtf8(a.at(i)), QString::fromUtf8(b.at(i)))));
-        QFAIL("the dump grew or shrank");
-    }
+    const QString failure = loadScripts(db.name(), demo ? serverDir() + QStringLiteral("/demo") : serverDir());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString difference = firstDifference(before, dump(db.name()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The role password still works after the second load.
     PgConnection app(db.appConninfo());
     enableRole(app);
@@ -147,19 +160,12 @@ void TestServerScripts::itemsCompanyOfAnEarlierLoadBecomesSmallint()
                  QStringLiteral("numeric(4,0)"));
     }
     for (const QString &dir : {serverDir(), serverDir() + QStringLiteral("/demo")}) {
-        const QStringList scripts = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-        QVERIFY(scripts.size() >= 5);
-        for (const QString &f : scripts) {
-            const ProcessResult r = loadScript(earlier.name(), dir + QLatin1Char('/') + f, TestSettings::get().rolePassword);
-            QVERIFY2(r.exitCode == 0, qPrintable(f + QLatin1String(": ") + QString::fromUtf8(r.err)));
-        }
+        const QString failure = loadScripts(earlier.name(), dir);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    const QList<QByteArray> a = dump(fresh.name()).split('\n'), b = dump(earlier.name()).split('\n');
-    for (int i = 0; i < qMin(a.size(), b.size()); ++i)
-        if (a.at(i) != b.at(i))
-            QFAIL(qPrintable(QStringLiteral("line %1: a fresh copy has '%2', the earlier load '%3'").arg(i + 1)
-                                 .arg(QString::fromUtf8(a.at(i)), QString::fromUtf8(b.at(i)))));
-    QCOMPARE(a.size(), b.size());
+    // "before" is the fresh copy, "after" the earlier load brought up to date.
+    const QString difference = firstDifference(dump(fresh.name()), dump(earlier.name()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestServerScripts::badRolePasswordStopsTheLoad_data()
