@@ -23,8 +23,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,77 @@ void put(QIODevice &device, const QByteArray &bytes)
     if (device.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write the output: " + device.errorString().toStdString());
 }
+
+// Threads started before any work, each waiting for the task it is given: a system without
+// room for them is known while nothing has been sent to the server yet. When one cannot
+// start, those started end and the constructor throws std::system_error. Ending wakes those
+// given no task (they end at once) and waits for all.
+class WaitingThreads
+{
+public:
+    explicit WaitingThreads(int count) : m_tasks(size_t(std::max(count, 0)))
+    {
+        try {
+            for (int i = 0; i < count; ++i)
+                m_threads.emplace_back([this, i] { wait(i); });
+        } catch (...) {
+            end();
+            throw;
+        }
+    }
+    ~WaitingThreads() { end(); }
+    WaitingThreads(const WaitingThreads &) = delete;
+    WaitingThreads &operator=(const WaitingThreads &) = delete;
+
+    int count() const { return int(m_tasks.size()); }
+    // Thread i runs the task, once.
+    void run(int i, std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks[size_t(i)] = std::move(task);
+        }
+        m_wake.notify_all();
+    }
+    void end()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    void wait(int i)
+    {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_ending || m_tasks[size_t(i)]; });
+            task = std::move(m_tasks[size_t(i)]);
+        }
+        if (task)
+            task();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_ending = false;
+    std::vector<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+};
+
+// The threads of an analytic year read month by month: those that open the further
+// connections, then those that read the months.
+struct YearThreads
+{
+    WaitingThreads openers{std::min(kMonthConnections, int(estornos::reversal::monthsOfTheYear().size())) - 1};
+    WaitingThreads readers{kReaders};
+};
 
 } // namespace
 
@@ -389,7 +462,8 @@ namespace {
 // order, read their rows, turn them into CSV and hand it over; the months are written in
 // order here. A thread touches only its own connections and queries; what it shares with
 // this one is the engine, whose own methods take its lock.
-int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output)
+int exportYearByMonth(const BatchSession &session, const ExportRequest &request, OutputFile &output,
+                      YearThreads &threads)
 {
     using estornos::reversal::ReversalReportRun;
     const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
@@ -428,8 +502,8 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
         std::unique_ptr<ReversalReportRun> run;  // goes before its database
         std::exception_ptr failure;
     };
-    const int tries = std::min<int>(kMonthConnections, monthCount) - 1;
-    std::vector<Side> sides(size_t(std::max(tries, 0)));
+    const int tries = threads.openers.count();
+    std::vector<Side> sides(static_cast<size_t>(tries));
     {
         std::mutex mutex;
         std::condition_variable allTried;
@@ -459,11 +533,9 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
                 sides[size_t(i)].failure = std::current_exception();
             }
         };
-        std::vector<std::thread> openers;
         for (int i = 0; i < tries; ++i)
-            openers.emplace_back(open, i);
-        for (std::thread &t : openers)
-            t.join();
+            threads.openers.run(i, [&open, i] { open(i); });
+        threads.openers.end();
     }
     for (Side &s : sides)
         if (s.failure)
@@ -481,7 +553,7 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     // order. It sends a connection's next month as soon as the one before it has been read.
     // A failure ends the reader and every month of its not yet ended: the writer meets it at
     // the first of them.
-    const int readerCount = std::min(kReaders, connections);
+    const int readerCount = std::min(threads.readers.count(), connections);
     MonthHandOver handOver(monthCount, readerCount, kReaderAhead);
     auto read = [&](int reader) {
         std::vector<int> mine;  // in month order
@@ -523,16 +595,15 @@ int exportYearByMonth(const BatchSession &session, const ExportRequest &request,
     struct Readers
     {
         MonthHandOver &handOver;
-        std::vector<std::thread> threads;
+        WaitingThreads &threads;
         ~Readers()
         {
             handOver.cancel();  // when the writer stopped early; nothing once all was taken
-            for (std::thread &t : threads)
-                t.join();
+            threads.end();
         }
-    } readers{handOver, {}};
+    } readers{handOver, threads.readers};
     for (int reader = 0; reader < readerCount; ++reader)
-        readers.threads.emplace_back(read, reader);
+        threads.readers.run(reader, [&read, reader] { read(reader); });
 
     QIODevice &device = output.open();
     int rows = 0;
@@ -556,8 +627,17 @@ int exportReport(const HostSettings &settings, const ExportRequest &request, Out
     const BatchSession session(settings, request.parameters.codigoEmpresa);
     using estornos::reversal::ReversalReportRun;
     const auto choice = ReversalReportRun::choose(request.parameters.detalhe, request.parameters.tipo);
-    if (ReversalReportRun::components(choice).analytic && request.parameters.mes == estornos::reversal::todosOsMeses())
-        return exportYearByMonth(session, request, output);
+    if (ReversalReportRun::components(choice).analytic && request.parameters.mes == estornos::reversal::todosOsMeses()) {
+        std::unique_ptr<YearThreads> threads;
+        try {
+            threads = std::make_unique<YearThreads>();
+        } catch (const std::system_error &) {
+            // No room for the threads that read the months side by side: the year's own
+            // statement (the same rows in the same order), read on this thread as below.
+        }
+        if (threads)
+            return exportYearByMonth(session, request, output, *threads);
+    }
     ReversalReportRun run;
     // Read once, in order: rows come in batches and go out as they come, never all held.
     nemra::db::Query &query = run.query(choice);

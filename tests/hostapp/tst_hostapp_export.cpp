@@ -21,8 +21,12 @@
 #include <QTimer>
 
 #include <libpq-fe.h>
+#include <functional>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace nemra::test;
 using estornos::reversal::ReversalReportRun;
@@ -67,7 +71,7 @@ private:
         QByteArray out, err;
     };
     Result host(const QStringList &arguments, const QString &rolePassword = QString(),
-                const QString &server = QString());
+                const QString &server = QString(), const std::function<void()> &inChild = {});
 
     std::unique_ptr<ScratchDatabase> m_db;
     QTemporaryDir m_dir;
@@ -98,7 +102,7 @@ void TestReportsExport::cleanupTestCase()
 // The program, run while this process's event loop turns (a relay of the test may be in the
 // way to the server).
 TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, const QString &rolePassword,
-                                                  const QString &server)
+                                                  const QString &server, const std::function<void()> &inChild)
 {
     const TestSettings &s = TestSettings::get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -109,6 +113,8 @@ TestReportsExport::Result TestReportsExport::host(const QStringList &arguments, 
     env.insert("NEMRA_ROLE_PASSWORD", rolePassword.isEmpty() ? s.rolePassword : rolePassword);
     QProcess p;
     p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     QByteArray out;
     connect(&p, &QProcess::readyReadStandardOutput, &p, [&] { out += p.readAllStandardOutput(); });
     // An event loop that runs until the program ends: the relay answers at once (a wait
@@ -642,6 +648,33 @@ void TestReportsExport::analyticYearIsTheYearsStatement()
         m_db->admin().exec(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(m_db->name()));
         QVERIFY2(fewer.exitCode == 0, fewer.err.constData());
         QVERIFY2(fewer.out == expected, qPrintable(QString::number(room)));
+    }
+
+    // A system without room for the threads that read the months side by side: the export
+    // reads the year's statement on its own thread. A thread's stack is as large as the
+    // stack's limit: with 100 TB none can start; with 1 GB in 4 GB of address space some
+    // start and the next cannot (the address space limit leaves no room for the
+    // sanitizers' shadow memory, so not under them).
+    struct Limits
+    {
+        const char *name;
+        rlim_t stack, addressSpace;
+    };
+    std::vector<Limits> limits{{"no thread", rlim_t(100) << 40, RLIM_INFINITY}};
+#if !defined(__SANITIZE_ADDRESS__)
+    limits.push_back({"some threads", rlim_t(1) << 30, rlim_t(4) << 30});
+#endif
+    for (const Limits &l : limits) {
+        const Result limited = host(
+            {"--type", type, "--detail", "analitico", "--company", "50", "--year", "2024", "--month", "00"}, {}, {},
+            [l] {
+                const rlimit stack{l.stack, l.stack};
+                const rlimit addressSpace{l.addressSpace, l.addressSpace};
+                if (setrlimit(RLIMIT_STACK, &stack) != 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0)
+                    _exit(99);
+            });
+        QVERIFY2(limited.exitCode == 0, qPrintable(QString::fromLatin1(l.name) + ": " + limited.err));
+        QVERIFY2(limited.out == expected, l.name);
     }
 }
 
