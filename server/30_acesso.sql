@@ -150,34 +150,36 @@ BEGIN
 END
 $$;
 
--- Row security by the login user's companies on a table with a codigo_empresa column: the
--- table answers only rows of the companies usuario_empresas() gives (all of them when it
--- gives null). The column is numeric(4,0), as the host's tables have it, or a smallint (the
--- items', cheaper to test per row), which a check keeps to the four digits mapa_empresas
--- covers; another type is refused. The policy is <table>_do_usuario; calling again
--- replaces it. How it is written for the planner: see 50_cadastros.sql.
-CREATE OR REPLACE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass)
+-- Row security by the login user's companies on a table with a company column (codigo_empresa
+-- unless named): the table answers only rows of the companies usuario_empresas() gives (all
+-- of them when it gives null). The column is numeric(4,0), as the host's tables have it, or a
+-- smallint (the items' company, the invoices' generated copy: cheaper to test per row), which
+-- a check keeps to the four digits mapa_empresas covers; another type is refused. The policy
+-- is <table>_do_usuario; calling again replaces it. How it is written for the planner: see
+-- 50_cadastros.sql. Its first form took the table only.
+DROP PROCEDURE IF EXISTS nemra_seg.restringe_por_empresa(regclass);
+CREATE OR REPLACE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass, coluna name DEFAULT 'codigo_empresa')
 LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
   nome text := (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = tabela);
   tipo text := (SELECT format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a
-                 WHERE a.attrelid = tabela AND a.attname = 'codigo_empresa' AND NOT a.attisdropped);
+                 WHERE a.attrelid = tabela AND a.attname = coluna AND NOT a.attisdropped);
   bit text;
 BEGIN
   IF tipo = 'numeric(4,0)' THEN
-    bit := 'codigo_empresa::integer + 9999';
+    bit := format('%I::integer + 9999', coluna);
   ELSIF tipo = 'smallint' THEN
-    bit := 'codigo_empresa + 9999';
+    bit := format('%I + 9999', coluna);
     IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k
-                    WHERE k.conrelid = tabela AND k.conname = nome || '_codigo_empresa_ck') THEN
-      EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (codigo_empresa BETWEEN -9999 AND 9999)',
-                     tabela, nome || '_codigo_empresa_ck');
+                    WHERE k.conrelid = tabela AND k.conname = nome || '_' || coluna || '_ck') THEN
+      EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (%I BETWEEN -9999 AND 9999)',
+                     tabela, nome || '_' || coluna || '_ck', coluna);
     END IF;
   ELSE
-    RAISE EXCEPTION 'row security by company needs codigo_empresa numeric(4,0) or smallint in %, not %',
-      tabela, coalesce(tipo, 'absent');
+    RAISE EXCEPTION 'row security by company needs % numeric(4,0) or smallint in %, not %',
+      coluna, tabela, coalesce(tipo, 'absent');
   END IF;
   EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', tabela);
   EXECUTE format('DROP POLICY IF EXISTS %I ON %s', nome || '_do_usuario', tabela);
@@ -186,7 +188,7 @@ BEGIN
                  nome || '_do_usuario', tabela, bit);
 END
 $$;
-REVOKE ALL ON PROCEDURE nemra_seg.restringe_por_empresa(regclass) FROM PUBLIC;
+REVOKE ALL ON PROCEDURE nemra_seg.restringe_por_empresa(regclass, name) FROM PUBLIC;
 
 -- Identities (as nemra.sessao_id() gives them) of every session of the cluster now.
 -- VOLATILE: read afresh by each statement that calls it.

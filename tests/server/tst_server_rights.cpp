@@ -253,7 +253,8 @@ void TestServerRights::itemsKeepTheirInvoicesCompany()
 // Row security tests a row's company against a bit map of the login's companies: a login
 // with hundreds of them sees exactly those, the extreme codes of numeric(4,0) included; what
 // no company code can be sets no bit; a smallint company column is kept to the codes the map
-// covers; a table whose company column is neither cannot be put under this row security.
+// covers (the items', the invoices' copy); a table whose company column is neither cannot be
+// put under this row security.
 void TestServerRights::manyCompaniesAndTheEdgesOfTheCodes()
 {
     ScratchDatabase db(true);
@@ -286,6 +287,23 @@ void TestServerRights::manyCompaniesAndTheEdgesOfTheCodes()
     QCOMPARE(app.scalar(items, {QStringLiteral("1")}).toInt(), admin.scalar(items, {QStringLiteral("1")}).toInt());
     QVERIFY(admin.scalar(items, {QStringLiteral("2")}).toInt() > 0);
     QCOMPARE(app.scalar(items, {QStringLiteral("2")}).toInt(), 0);
+
+    // The invoices are judged by a smallint copy of their company that the server makes: it
+    // cannot be written, and it follows the company when invoices move to another.
+    const QString invoices = QStringLiteral("SELECT count(*) FROM nemra_fis.nota_fiscal_saida");
+    const int company2 = admin.scalar(invoices + QStringLiteral(" WHERE codigo_empresa = 2")).toInt();
+    QVERIFY(company2 > 0);
+    QCOMPARE(app.scalar(invoices).toInt(), admin.scalar(invoices).toInt() - company2);
+    const Outcome written =
+        run(admin, QStringLiteral("UPDATE nemra_fis.nota_fiscal_saida SET codigo_empresa_seg = 1 WHERE codigo_empresa = 2"));
+    QVERIFY(!written.ok);
+    QCOMPARE(written.sqlState, QStringLiteral("428C9"));
+    admin.exec(QStringLiteral("UPDATE nemra_fis.nota_fiscal_saida SET codigo_empresa = 1 WHERE codigo_empresa = 2"));
+    QCOMPARE(app.scalar(invoices).toInt(), admin.scalar(invoices).toInt());
+    admin.exec(QStringLiteral("UPDATE nemra_fis.nota_fiscal_saida SET codigo_empresa = 5000 WHERE codigo_empresa = 1"));
+    QCOMPARE(app.scalar(invoices).toInt(), admin.scalar(invoices + QStringLiteral(" WHERE codigo_empresa <> 5000")).toInt());
+    QVERIFY(app.scalar(invoices).toInt() < admin.scalar(invoices).toInt() - company2);
+
     admin.exec(QStringLiteral("CREATE TABLE public.curta (codigo_empresa smallint)"));
     admin.exec(QStringLiteral("CALL nemra_seg.restringe_por_empresa('public.curta')"));
     admin.exec(QStringLiteral("INSERT INTO public.curta VALUES (-9999), (9999)"));

@@ -111,7 +111,7 @@ class TestServerScripts : public QObject
 private Q_SLOTS:
     void loadingTwiceChangesNothing_data();
     void loadingTwiceChangesNothing();
-    void itemsCompanyOfAnEarlierLoadBecomesSmallint();
+    void companyColumnsOfAnEarlierLoadAreBroughtUpToDate();
     void badRolePasswordStopsTheLoad_data();
     void badRolePasswordStopsTheLoad();
     void clusterHasNoTcpPort();
@@ -140,10 +140,12 @@ void TestServerScripts::loadingTwiceChangesNothing()
     enableRole(app);
 }
 
-// Items of a database loaded before their company became a smallint hold it as numeric(4),
-// without the check that keeps it to four digits. Loading the scripts again converts it with
-// the items' rows, and leaves the database as a new one: the same dump as a fresh copy.
-void TestServerScripts::itemsCompanyOfAnEarlierLoadBecomesSmallint()
+// A database loaded before the cheaper company columns: its items hold the company as
+// numeric(4), without the check that keeps it to four digits; its invoices have no smallint
+// copy and their policy tests codigo_empresa; the procedure that writes the policies takes the
+// table only. Loading the scripts again converts the items' column with their rows, adds the
+// invoices' copy, and leaves the database as a new one: the same dump as a fresh copy.
+void TestServerScripts::companyColumnsOfAnEarlierLoadAreBroughtUpToDate()
 {
     ScratchDatabase fresh(true);
     ScratchDatabase earlier(true);
@@ -158,6 +160,17 @@ void TestServerScripts::itemsCompanyOfAnEarlierLoadBecomesSmallint()
                                              "WHERE attrelid = 'nemra_fis.item_nota_fiscal_saida'::regclass "
                                              "AND attname = 'codigo_empresa'")).toString(),
                  QStringLiteral("numeric(4,0)"));
+        for (const char *t : {"nota_fiscal_saida", "nota_fiscal_entrada"})
+            admin.exec(QStringLiteral("DROP POLICY %1_do_usuario ON nemra_fis.%1; "
+                                      "ALTER TABLE nemra_fis.%1 DROP COLUMN codigo_empresa_seg; "
+                                      "CALL nemra_seg.restringe_por_empresa('nemra_fis.%1')")
+                           .arg(QLatin1String(t)));
+        QVERIFY(admin.scalar(QStringLiteral("SELECT pg_get_expr(polqual, polrelid) FROM pg_policy "
+                                            "WHERE polname = 'nota_fiscal_saida_do_usuario'"))
+                    .toString()
+                    .contains(QLatin1String("(codigo_empresa)::integer")));
+        admin.exec(QStringLiteral("CREATE PROCEDURE nemra_seg.restringe_por_empresa(tabela regclass) "
+                                  "LANGUAGE plpgsql AS $$ BEGIN END $$"));
     }
     for (const QString &dir : {serverDir(), serverDir() + QStringLiteral("/demo")}) {
         const QString failure = loadScripts(earlier.name(), dir);
