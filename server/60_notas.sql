@@ -176,6 +176,12 @@ CALL nemra_seg.restringe_por_empresa('nemra_fis.item_nota_fiscal_saida');
 CALL nemra_seg.restringe_por_empresa('nemra_fis.nota_fiscal_entrada', 'codigo_empresa_seg');
 CALL nemra_seg.restringe_por_empresa('nemra_fis.item_nota_fiscal_entrada');
 
+-- How many months the output invoices' issue dates fall in. Without it the server counts
+-- each distinct date as a month of its own: summing the items per company, month and rule
+-- item, it expects nearly as many sums as items, and sums them in one process.
+CREATE STATISTICS IF NOT EXISTS nemra_fis.nota_fiscal_saida_mes_emissao_st
+  ON (date_trunc('month', data_emissao)) FROM nemra_fis.nota_fiscal_saida;
+
 -- One row per output item with its ICMS data. The category join is a left join on its key,
 -- which the planner drops when a statement does not read the description. Both views read
 -- with the rights of their user (security_invoker), so row security applies through them.

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void excludedMaterialListedWithNothingToReverse();
     void invoiceRowsOfBenefitedAndWithoutReturnOutputs();
     void analyticMonthFiguresEqualTheSyntheticMonth();
+    void ruleItemUnderTwoRulesWithoutReturn();
     void rowsTyingOnTheOrderInAFixedOrder();
 
 private:
@@ -394,6 +395,28 @@ void TestReportsCredit::analyticMonthFiguresEqualTheSyntheticMonth()
     QCOMPARE(num(months.at(5), "MEDIA_SAIDAS"), 166.65);
     QCOMPARE(num(months.at(5), "MEDIA_SEM_RETORNO"), 500.1);
     QCOMPARE(num(months.at(5), "ESTORNO"), std::round(126 * 166.65 / 500.1 * 100) / 100);
+}
+
+// A rule item that two rules without return of the same company cover: each output item
+// under it counts for both, in the month's figures as in the analytic rows.
+void TestReportsCredit::ruleItemUnderTwoRulesWithoutReturn()
+{
+    sql("INSERT INTO nemra_fis.estorno_saidas_sem_retorno VALUES (3, 100, 10)");
+    exampleMay();
+    sql("SELECT saida(13, 10, '2024-06-04', 1, 1, 999, 999, 179.82);"
+        "SELECT saida(14, 10, '2024-06-05', 1, 1, 1, 1, 0.18, 0.02)");
+    const std::vector<Row> months = run(1, "00");
+    const std::vector<Row> items = run(0, "00");
+    sql("DELETE FROM nemra_fis.estorno_saidas_sem_retorno WHERE id_estorno_saidas_sem_retorno = 3");
+    QCOMPARE(num(months.at(4), "SAIDA_SEM_RETORNO"), 2 * 1.2);
+    QCOMPARE(num(months.at(5), "SAIDA_SEM_RETORNO"), 2 * 1000.0);
+    QCOMPARE(num(months.at(5), "SAIDA_BENEFICIADAS"), 1.0);
+    QVERIFY(!items.empty());
+    for (const Row &r : items) {
+        const Row &month = months.at(text(r, "MES").toInt() - 1);
+        for (const char *c : {"SAIDA_BENEFICIADAS", "SAIDA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO"})
+            QCOMPARE(num(r, c), num(month, c));
+    }
 }
 
 // Rows that tie on the described order (sibling companies in a month; the invoice rows of
