@@ -277,24 +277,28 @@ constexpr QStringView kReturnedCreditSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAI
 
 constexpr QStringView kReturnedCreditValue = u"CASE WHEN EXC.CODIGO_MATERIAL IS NULL THEN NSI.VALOR_ICMS ELSE 0 END";
 
+// The two kinds of benefit output by rule item: every rule item is of kind 2 once (for the
+// items with a presumed credit), and of kind 3 once for each rule without return that covers
+// it, with that rule's book parameter set.
+constexpr QStringView kBenefitKinds = uR"SQL((SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
+        NULL ID_PARAMETRO_LIVRO
+   FROM NEMRA_VEN.ITEM_GRUPO_ICMS RI
+  UNION ALL
+ SELECT ESR.SEQUENCIAL_ITEM_GRUPO_ICMS, 3 ORDER_TIPO, 'FATURAMENTO - Saídas sem Retorno' TIPO,
+        ESR.ID_PARAMETRO_LIVRO
+   FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR))SQL";
+
 // "FATURAMENTO - Saídas Beneficiadas" (ORDER_TIPO 2) and "FATURAMENTO - Saídas sem
 // Retorno" (3): output items by issue date with an ICMS rule item, valued at VALOR_CONTABIL.
 // Both read the same items, so one pass serves both: KIND gives an item a row of kind 2
-// when it has a presumed credit (every rule item is listed once for it), and a row of kind
-// 3 for each rule without return that covers its rule item and whose book parameter set
-// (KPL) is of the item's company. KIND's branches read one table each, so that the server
+// when it has a presumed credit, and a row of kind 3 for each rule without return that
+// covers its rule item and whose book parameter set (KPL) is of the item's company. KIND's branches read one table each, so that the server
 // merges them into the items' join (with the parameter set joined there too) and reads the
 // items in parallel; a branch with a join of its own would be planned apart, and under row
 // security that keeps the whole join in one process.
 constexpr QStringView kBenefitOutputSource = uR"SQL(  FROM NEMRA_FIS.V_NOTA_SAIDA_ICMS NSI
   {ICMS_RULE_ITEM}
-  JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, 'FATURAMENTO - Saídas Beneficiadas' TIPO,
-               NULL ID_PARAMETRO_LIVRO
-          FROM NEMRA_VEN.ITEM_GRUPO_ICMS RI
-         UNION ALL
-        SELECT ESR.SEQUENCIAL_ITEM_GRUPO_ICMS, 3 ORDER_TIPO, 'FATURAMENTO - Saídas sem Retorno' TIPO,
-               ESR.ID_PARAMETRO_LIVRO
-          FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR) KIND
+  JOIN {BENEFIT_KINDS} KIND
     ON KIND.SEQUENCIAL_ITEM_GRUPO_ICMS = IGI.SEQUENCIAL_ITEM_GRUPO_ICMS
   LEFT JOIN NEMRA_FIS.PARAMETRO_LIVROS KPL ON KPL.ID_PARAMETRO_LIVRO = KIND.ID_PARAMETRO_LIVRO
  WHERE NSI.CODIGO_EMPRESA IN ({COMPANY_SET})
@@ -318,6 +322,7 @@ QString statement(QStringView statementTemplate)
                                {u"PERIOD_END", kPeriodEnd},
                                {u"COMPANY_SET", kCompanySet},
                                {u"ICMS_RULE_ITEM", kIcmsRuleItem},
+                               {u"BENEFIT_KINDS", kBenefitKinds},
                                {u"OUTPUT_ITEM_COLUMNS", kOutputItemColumns},
                                {u"INPUT_ITEM_COLUMNS", kInputItemColumns},
                                {u"ITEM_COLUMNS", kItemColumns},
@@ -487,11 +492,7 @@ BENEFIT_OUTPUTS AS (
   SELECT B.CODIGO_EMPRESA, B.DATA_MES, KIND.ORDER_TIPO,
          SUM(CASE WHEN KIND.ORDER_TIPO = 2 THEN B.VALOR_PRESUMIDO ELSE B.VALOR END) VALOR
     FROM BENEFIT_RULE_ITEMS B
-    JOIN (SELECT RI.SEQUENCIAL_ITEM_GRUPO_ICMS, 2 ORDER_TIPO, NULL ID_PARAMETRO_LIVRO
-            FROM NEMRA_VEN.ITEM_GRUPO_ICMS RI
-           UNION ALL
-          SELECT ESR.SEQUENCIAL_ITEM_GRUPO_ICMS, 3 ORDER_TIPO, ESR.ID_PARAMETRO_LIVRO
-            FROM NEMRA_FIS.ESTORNO_SAIDAS_SEM_RETORNO ESR) KIND
+    JOIN {BENEFIT_KINDS} KIND
       ON KIND.SEQUENCIAL_ITEM_GRUPO_ICMS = B.SEQUENCIAL_ITEM_GRUPO_ICMS
     LEFT JOIN NEMRA_FIS.PARAMETRO_LIVROS KPL ON KPL.ID_PARAMETRO_LIVRO = KIND.ID_PARAMETRO_LIVRO
    WHERE (KIND.ORDER_TIPO = 2 AND B.VALOR_PRESUMIDO IS NOT NULL
