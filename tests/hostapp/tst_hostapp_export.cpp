@@ -567,7 +567,10 @@ void TestReportsExport::connectionLostMidway()
     if (standardOutput) {
         QVERIFY2(err.contains("; standard output may hold an incomplete CSV"), r.err.constData());
         QVERIFY(r.out.startsWith("MES,MES_EXTENSO,TIPO,ORDER_TIPO,"));
-        QVERIFY2(r.out.count('\n') - 1 < rows && r.out.count('\n') > 1, qPrintable(QString::number(r.out.count('\n'))));
+        // The months are read side by side and written in order, a quarter of a megabyte at a
+        // time (a month of this company is less): on a busy machine January may still be on its
+        // way at the cut, and then nothing follows the header.
+        QVERIFY2(r.out.count('\n') - 1 < rows, qPrintable(QString::number(r.out.count('\n'))));
         QVERIFY(whole.out.startsWith(r.out.left(r.out.lastIndexOf('\n') + 1)));  // what came is right
     } else {
         QVERIFY2(err.contains("; " + file + " was left as it was"), r.err.constData());
