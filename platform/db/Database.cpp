@@ -7,6 +7,8 @@
 #include "Query.h"
 #include "Session.h"
 
+#include <mutex>
+
 namespace nemra::db {
 
 Database::Database(QObject *parent)
@@ -36,8 +38,12 @@ void Database::setDatabaseName(const QString &name)
     if (name == m_databaseName)
         return;
     checkClosed("database name");
+    // Other threads read the names of a session's databases (looking one up, checking a new
+    // name) under the engine's registry lock: the check and the change are made under it too.
+    Engine &engine = Engine::instance();
+    const std::lock_guard lock(engine.m_registry);
     if (!name.isEmpty()) {
-        Database *other = Engine::instance().findDatabase(name, m_sessionName);
+        Database *other = engine.findDatabase(name, m_sessionName);
         if (other && other != this)
             throw Error(QStringLiteral("Duplicate database name '%1'").arg(name));
     }
@@ -50,10 +56,12 @@ void Database::setSessionName(const QString &name)
     if (session.compare(m_sessionName, Qt::CaseInsensitive) == 0)
         return;
     checkClosed("session name");
-    if (!m_databaseName.isEmpty() && Engine::instance().findDatabase(m_databaseName, session))
+    Engine &engine = Engine::instance();
+    const std::lock_guard lock(engine.m_registry);  // no other database takes the name meanwhile
+    if (!m_databaseName.isEmpty() && engine.findDatabase(m_databaseName, session))
         throw Error(QStringLiteral("Duplicate database name '%1'").arg(m_databaseName));
-    m_sessionName = Engine::instance().session(session).name();
-    Engine::instance().registerDatabase(this, m_sessionName);
+    m_sessionName = engine.session(session).name();
+    engine.registerDatabase(this, m_sessionName);
 }
 
 void Database::setParams(const QStringList &lines)

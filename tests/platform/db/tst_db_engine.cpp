@@ -377,7 +377,9 @@ void TestEngine::threadsOpenAndRegisterSideBySide()
             own.open();
             for (int i = 0; i < kChurn; ++i) {
                 Database passing;
-                passing.setDatabaseName(QStringLiteral("Passing_%1_%2").arg(t).arg(i));
+                // Renamed while the other threads read the names of its session's databases.
+                for (int r = 0; r < 4; ++r)
+                    passing.setDatabaseName(QStringLiteral("Passing_%1_%2_%3").arg(t).arg(i).arg(r));
                 passing.setSessionName(i % 2 ? QStringLiteral("Other_%1").arg(t % 3) : QString());
                 if (engine.findDatabase(name) != &own)
                     throw Error(QStringLiteral("lost %1").arg(name));
