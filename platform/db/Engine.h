@@ -77,7 +77,8 @@ private:
     std::map<Handle, std::unique_ptr<OpenConnection>> m_connections;
     Handle m_nextHandle;
     std::unique_ptr<TranslationCache> m_cache;
-    mutable std::recursive_mutex m_registry;  // m_sessions, m_connections, m_nextHandle, the sessions' lists
+    // m_sessions, m_connections, m_nextHandle, the sessions' lists and the names of their databases
+    mutable std::recursive_mutex m_registry;
     std::mutex m_translating;  // the cache is not shared between threads
 };
 
