@@ -23,6 +23,10 @@ struct DisplayItem
     // alignment sit in the flags, and the text is made when the page is read (Document::page),
     // from the page's number and the document's count as it stands then.
     static constexpr quint8 kPageText = 0x02;
+    // A figure wider than its element (not a page text, whose flags hold more): `x` and `w`
+    // hold the element's box, and the text is drawn scaled down on its baseline to fill it,
+    // every digit kept, rather than over the column beside it.
+    static constexpr quint8 kFitted = 0x04;
 
     Kind kind = Kind::Text;
     quint8 flags = 0;
@@ -80,6 +84,7 @@ public:
 
     const std::vector<QFont> &fonts() const { return m_fonts; }
     double fontAscent(int font) const { return m_metrics.at(size_t(font)).ascent(); }
+    double textWidth(int font, const QString &text) const { return m_metrics.at(size_t(font)).width(text); }
     const std::vector<QImage> &images() const { return m_images; }
     // Grows with the pages; complete with the document.
     const QList<OutlineEntry> &outline() const { return m_outline; }

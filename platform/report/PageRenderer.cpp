@@ -32,6 +32,21 @@ PageRenderer::FontState &PageRenderer::fontState(int style)
     return fs;
 }
 
+// Runs `draw` with the painter's origin at the start of a fitted figure's baseline, scaled
+// down by `scale` (a figure is never enlarged; a text of no width is not drawn).
+template <typename Draw>
+void PageRenderer::drawFitted(double x, double baseline, double scale, Draw &&draw)
+{
+    if (!(scale > 0))
+        return;
+    m_painter.save();
+    m_painter.translate(x, baseline);
+    if (scale < 1.0)
+        m_painter.scale(scale, scale);
+    draw();
+    m_painter.restore();
+}
+
 void PageRenderer::render(int pageIndex)
 {
     QPainter &painter = m_painter;
@@ -61,26 +76,37 @@ void PageRenderer::render(int pageIndex)
             }
             FontState &fs = fontState(item.style);
             const double baseline = (item.y + m_document.fontAscent(item.style)) * ky;
+            // A fitted figure is drawn from its box's left end and scaled down to the box.
+            const bool fitted = item.flags & DisplayItem::kFitted;
+            const double originX = fitted ? 0.0 : item.x * kx;
+            const double originY = fitted ? 0.0 : baseline;
             if (fs.raw.isValid() && fs.glyphs->glyphs(item.text, glyphs)) {
                 indexes.resize(glyphs.size());
                 positions.resize(glyphs.size());
-                double x = item.x;
+                double x = 0;
                 for (qsizetype i = 0; i < glyphs.size(); ++i) {
                     indexes[i] = glyphs[i].index;
-                    positions[i] = QPointF(x * kx, baseline);
+                    positions[i] = QPointF(originX + x * kx, originY);
                     x += glyphs[i].advanceMm;
                 }
                 run.setRawFont(fs.raw);
                 run.setGlyphIndexes(indexes);
                 run.setPositions(positions);
-                painter.drawGlyphRun(QPointF(0, 0), run);
+                if (fitted)
+                    drawFitted(item.x * kx, baseline, item.w / x, [&] { painter.drawGlyphRun(QPointF(0, 0), run); });
+                else
+                    painter.drawGlyphRun(QPointF(0, 0), run);
             } else {
                 // Characters the font lacks: let Qt find a font that has them.
                 if (item.style != currentFont) {
                     currentFont = item.style;
                     painter.setFont(m_document.fonts()[item.style]);
                 }
-                painter.drawText(QPointF(item.x * kx, baseline), item.text);
+                if (fitted)
+                    drawFitted(item.x * kx, baseline, item.w / m_document.textWidth(item.style, item.text),
+                               [&] { painter.drawText(QPointF(0, 0), item.text); });
+                else
+                    painter.drawText(QPointF(originX, originY), item.text);
             }
             break;
         }

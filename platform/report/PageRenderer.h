@@ -28,6 +28,8 @@ private:
         QRawFont raw;
     };
     FontState &fontState(int style);
+    template <typename Draw>
+    void drawFitted(double x, double baseline, double scale, Draw &&draw);
 
     QPainter &m_painter;
     const Document &m_document;

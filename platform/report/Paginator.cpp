@@ -160,7 +160,7 @@ int Paginator::breakLevel() const
 }
 
 void Paginator::addText(Instance &in, ElementPlan &plan, const TextElement *e, const QString &text,
-                        double &bottom, quint8 flags)
+                        double &bottom, quint8 flags, bool fit)
 {
     const int style = styleOf(plan, e);
     const TextMetrics &m = m_metrics[size_t(style)];
@@ -178,10 +178,18 @@ void Paginator::addText(Instance &in, ElementPlan &plan, const TextElement *e, c
     item.h = float(m.height());
     if (!wraps) {
         const double w = m.width(text);
-        item.x = float(alignedX(e->left(), e->width(), w, e->alignment()));
         item.y = float(e->top());
-        item.w = float(w);
         item.text = text;
+        // A figure is never cut, nor run over its neighbour: one too wide for its box is
+        // drawn smaller to fill the box.
+        if (fit && e->width() > 0 && w > e->width() + 1e-3) {
+            item.flags |= DisplayItem::kFitted;
+            item.x = float(e->left());
+            item.w = float(e->width());
+        } else {
+            item.x = float(alignedX(e->left(), e->width(), w, e->alignment()));
+            item.w = float(w);
+        }
         in.items.push_back(std::move(item));
         return;
     }
@@ -252,13 +260,13 @@ std::shared_ptr<Paginator::Instance> Paginator::makeInstance(BandPlan &plan, con
                 s.has = true;
                 s.last = text;
             }
-            addText(*in, ep, t, text, bottom, flags);
+            addText(*in, ep, t, text, bottom, flags, isNumber(value));
             break;
         }
         case ReportElement::Kind::DBCalc: {
             auto *c = static_cast<DBCalc *>(e);
             const double sum = m_calcs[size_t(ep.calc)].sum;
-            addText(*in, ep, c, DisplayFormat::formatNumber(sum, c->displayFormat(), m_locale), bottom);
+            addText(*in, ep, c, DisplayFormat::formatNumber(sum, c->displayFormat(), m_locale), bottom, 0, true);
             break;
         }
         case ReportElement::Kind::SystemVariable: {

@@ -92,8 +92,9 @@ private:
     int breakLevel() const;
 
     std::shared_ptr<Instance> makeInstance(BandPlan &plan, const std::vector<QVariant> &row);
+    // A figure (fit) wider than its element is fitted to the element's box.
     void addText(Instance &in, ElementPlan &plan, const class TextElement *e, const QString &text,
-                 double &bottom, quint8 flags = 0);
+                 double &bottom, quint8 flags = 0, bool fit = false);
 
     void openGroups(int level);
     void closeGroups(int level);

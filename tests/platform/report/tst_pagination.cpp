@@ -9,11 +9,14 @@
 #include "report/Image.h"
 #include "report/Label.h"
 #include "report/MemoryDataSource.h"
+#include "report/PageRenderer.h"
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/SystemVariable.h"
 #include "report/TextMetrics.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace nemra::report;
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void errorsLeaveTheRun();
     void reportLocaleOverridesProcessDefault();
     void elidedFieldsStayInTheirBox();
+    void figuresTooWideShrinkIntoTheirBox();
 };
 
 void TestPagination::groupBreaksResetSums()
@@ -567,9 +571,8 @@ void TestPagination::elidedFieldsStayInTheirBox()
              qPrintable(texts[0].text));
     QVERIFY(texts[0].box.width() <= 12 + 1e-6);
     QVERIFY(qAbs(texts[0].box.right() - 37) < 1e-4);
-    // A figure is printed whole even when it is wider than its box.
+    // A figure is never cut (it is fitted to its box instead: figuresTooWideShrinkIntoTheirBox).
     QCOMPARE(texts[1].text, QStringLiteral("-1.234.567,50"));
-    QVERIFY(texts[1].box.width() > 8);
     // Blank padding is dropped rather than the text cut; a text that fits is left alone.
     QCOMPARE(texts[2].text, QStringLiteral("MAIO"));
     QVERIFY(qAbs(texts[2].box.right() - 37) < 1e-4);
@@ -584,6 +587,74 @@ void TestPagination::elidedFieldsStayInTheirBox()
     // Without elide, the text runs past its box.
     t->setElide(false);
     QCOMPARE(r.generate()->texts(0).at(0).text, QStringLiteral("DEVOLUÇÃO DE COMPRA"));
+}
+
+// The first and last columns (in millimetres, -1 when none) with a dark pixel inside a
+// rectangle of an image drawn at `pxPerMm`.
+std::pair<double, double> inkBetween(const QImage &img, double pxPerMm, const QRectF &mm)
+{
+    int first = -1, last = -1;
+    for (int x = int(mm.left() * pxPerMm); x < int(mm.right() * pxPerMm); ++x)
+        for (int y = int(mm.top() * pxPerMm); y < int(mm.bottom() * pxPerMm); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first < 0 ? -1.0 : first / pxPerMm, last < 0 ? -1.0 : (last + 1) / pxPerMm};
+}
+
+void TestPagination::figuresTooWideShrinkIntoTheirBox()
+{
+    // Three figures in a column 8 mm wide beside a text that ends 1 mm to its left: one
+    // that fits, one that does not, and their sum, which does not either.
+    MemoryDataSource data({"T", "N"});
+    data.setRows({{QStringLiteral("ABC"), 1.0}, {QStringLiteral("ABC"), -1234567.5}});
+    Report r;
+    r.pageSetup().setCustomPaperSize(100, 60);
+    r.pageSetup().setMargins(5, 5, 5, 5);
+    r.setDataSource(&data);
+    r.detail()->setHeight(5);
+    r.detail()->addDBText("t", "T", 0, 0, 39, arial(8), Qt::AlignRight);
+    r.detail()->addDBText("n", "N", 40, 0, 8, arial(8), Qt::AlignRight, kMoney);
+    r.summary()->setHeight(5);
+    r.summary()->addDBCalc("s", "N", 40, 0, 8, arial(8, true), Qt::AlignRight, kMoney);
+    const double left = 5 + 40, right = 5 + 48;
+
+    const auto doc = r.generate();
+    const QList<Document::PlacedText> texts = doc->texts(0);
+    QCOMPARE(texts.size(), 5);
+    // The figure that fits keeps its natural width, right-aligned.
+    QCOMPARE(texts[1].text, QStringLiteral("1,00"));
+    QVERIFY(texts[1].box.width() < 8);
+    QVERIFY(qAbs(texts[1].box.right() - right) < 1e-4);
+    // Too wide: every digit kept, its box the column's.
+    for (int i : {3, 4}) {
+        QCOMPARE(texts[i].text, i == 3 ? QStringLiteral("-1.234.567,50") : QStringLiteral("-1.234.566,50"));
+        QVERIFY(qAbs(texts[i].box.left() - left) < 1e-4);
+        QVERIFY(qAbs(texts[i].box.right() - right) < 1e-4);
+    }
+
+    // Drawn, a wide figure's ink stays in its column and fills most of it; unfitted it
+    // would run over the 1 mm gap and the text on its left.
+    constexpr double kDpi = 300, kPxPerMm = kDpi / 25.4;
+    QImage img(int(100 * kPxPerMm), int(60 * kPxPerMm), QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(kDpi / 0.0254 + 0.5));
+    img.setDotsPerMeterY(int(kDpi / 0.0254 + 0.5));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        PageRenderer::render(p, *doc, 0);
+    }
+    for (int i : {3, 4}) {
+        const QRectF line = texts[i].box;
+        const auto gap = inkBetween(img, kPxPerMm, QRectF(left - 0.8, line.top(), 0.6, line.height()));
+        QVERIFY2(gap.first < 0, qPrintable(texts[i].text));
+        const auto [inkLeft, inkRight] = inkBetween(img, kPxPerMm, QRectF(left - 0.2, line.top(), 20, line.height()));
+        QVERIFY2(inkLeft >= left - 0.2 && inkRight <= right + 0.2 && inkRight - inkLeft > 0.8 * 8,
+                 qPrintable(QStringLiteral("%1: ink from %2 to %3 mm").arg(texts[i].text).arg(inkLeft).arg(inkRight)));
+    }
 }
 
 NEMRA_TEST_MAIN(TestPagination)
