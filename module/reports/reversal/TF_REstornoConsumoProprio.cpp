@@ -226,12 +226,20 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject *Sender)
 {
     TF_Print_Form::B_VisualizaClick(Sender);
 
-    // Refused before anything changes: a year that is not a whole number would be bound as
-    // 0 while the header printed the text as typed.
+    // Refused before anything changes, since each would be bound as 0 and print a report of
+    // zeros: no company (the box is empty when the current company is not among those the
+    // user may see), or a year that is not a whole number (or is too large for the year box).
+    if (DBLookupComboBox1->keyValue().isNull()) {
+        nemra::ui::services().message().show(QStringLiteral("Informe a Empresa do relatório."),
+                                             QStringLiteral("Aviso"), nemra::ui::MessageIcon::Warning,
+                                             nemra::ui::MessageButton::Ok, this);
+        DBLookupComboBox1->setFocus();
+        nemra::ui::abort();
+    }
     const QString anoTexto = SpnEdt_Ano_Calendario->text();
     if (!wholeNumber(anoTexto)) {
         nemra::ui::services().message().show(
-            QStringLiteral("O Ano Calendário \"%1\" não é um número inteiro. Informe o ano com algarismos, por "
+            QStringLiteral("O Ano Calendário \"%1\" não é um ano válido. Informe o ano com algarismos, por "
                            "exemplo %2.")
                 .arg(anoTexto.trimmed(), QString::number(QDate::currentDate().year())),
             QStringLiteral("Aviso"), nemra::ui::MessageIcon::Warning, nemra::ui::MessageButton::Ok, this);

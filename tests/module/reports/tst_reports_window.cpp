@@ -100,8 +100,8 @@ private Q_SLOTS:
     void syntheticReportsHaveARowForEveryListedMonth();
     void failedGenerationStillReleasesThePreview();
     void secondClickDuringARunIsRefused();
-    void yearThatIsNotAWholeNumberIsRefused_data();
-    void yearThatIsNotAWholeNumberIsRefused();
+    void choiceThatWouldBindZeroIsRefused_data();
+    void choiceThatWouldBindZeroIsRefused();
     void logoLoadedOncePerWindow();
     void productColumnsFollowTheTypeGroup();
 
@@ -554,7 +554,7 @@ void TestReportWindow::secondClickDuringARunIsRefused()
     QCOMPARE(m_services->printDialog.count(), 1);
 }
 
-void TestReportWindow::yearThatIsNotAWholeNumberIsRefused_data()
+void TestReportWindow::choiceThatWouldBindZeroIsRefused_data()
 {
     QTest::addColumn<QString>("year");
     QTest::addColumn<bool>("refused");
@@ -563,9 +563,11 @@ void TestReportWindow::yearThatIsNotAWholeNumberIsRefused_data()
     QTest::newRow("fraction") << "2024,5" << true;
     QTest::newRow("beyond 32 bits") << "99999999999" << true;
     QTest::newRow("blanks around a year") << " 2024 " << false;
+    // A company the user may not see leaves the company box empty.
+    QTest::newRow("no company") << "" << true;
 }
 
-void TestReportWindow::yearThatIsNotAWholeNumberIsRefused()
+void TestReportWindow::choiceThatWouldBindZeroIsRefused()
 {
     QFETCH(QString, year);
     QFETCH(bool, refused);
@@ -579,7 +581,14 @@ void TestReportWindow::yearThatIsNotAWholeNumberIsRefused()
     const int rowsBefore = q->recordCount();
     m_opened.clear();
 
-    w->SpnEdt_Ano_Calendario->setText(year);
+    const bool noCompany = QByteArray(QTest::currentDataTag()) == "no company";
+    if (noCompany) {
+        w->DBLookupComboBox1->setKeyValue(13);
+        QVERIFY(w->DBLookupComboBox1->keyValue().isNull());
+        w->SpnEdt_Ano_Calendario->setText(QStringLiteral("2024"));
+    } else {
+        w->SpnEdt_Ano_Calendario->setText(year);
+    }
     QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
 
     QVERIFY(m_errors.isEmpty());
@@ -594,15 +603,22 @@ void TestReportWindow::yearThatIsNotAWholeNumberIsRefused()
     QCOMPARE(m_services->message.count(), 1);
     const auto &box = m_services->message.last();
     QCOMPARE(box.icon, nemra::ui::MessageIcon::Warning);
-    QVERIFY2(box.text.contains(QStringLiteral("Ano Calendário")) && box.text.contains(year.trimmed()),
-             qPrintable(box.text));
+    if (noCompany)
+        QVERIFY2(box.text.contains(QStringLiteral("Empresa")), qPrintable(box.text));
+    else
+        QVERIFY2(box.text.contains(QStringLiteral("Ano Calendário")) && box.text.contains(year.trimmed()),
+                 qPrintable(box.text));
     // Nothing ran and nothing changed: the query still open on its rows, the text as typed.
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_services->printDialog.count(), 1);
     QVERIFY(q->isActive());
     QCOMPARE(q->recordCount(), rowsBefore);
-    QCOMPARE(w->SpnEdt_Ano_Calendario->text(), year);
-    QVERIFY(w->SpnEdt_Ano_Calendario->hasFocus());
+    if (noCompany) {
+        QVERIFY(w->DBLookupComboBox1->hasFocus());
+    } else {
+        QCOMPARE(w->SpnEdt_Ano_Calendario->text(), year);
+        QVERIFY(w->SpnEdt_Ano_Calendario->hasFocus());
+    }
     QVERIFY(!w->BotaoClicado);
 }
 
