@@ -3,7 +3,9 @@
 -- The patterns are PostgreSQL regular expressions (ARE) tried in `ordem`; the first that
 -- matches gives the text, where \1 .. \9 stand for the pattern's capture groups. They are
 -- written against the primary messages of PostgreSQL and libpq (English, as the server
--- reports them), unanchored so a leading "ERROR:  " or trailing detail lines do no harm.
+-- reports them), unanchored so a leading "ERROR:  " or trailing detail lines do no harm;
+-- so a pattern must not match inside a later rule's message ("date/time field value out of
+-- range" is a date's, "column ... of relation ... does not exist" a column's).
 --
 -- Application errors: our own routines raise errors whose message begins with
 -- 'ORA-20nnn: ' (nnn three digits, SQLSTATE P0001), as the host system's Oracle routines
@@ -42,7 +44,7 @@ INSERT INTO nemra.erro_mensagem AS e (ordem, padrao, mensagem) VALUES
        'Acesso negado: o usuário não tem permissão para esta operação (\1). Contate o administrador do sistema.'),
   (120, 'value too long for type ([^\n]*)',
        'Valor maior que o tamanho permitido para o campo (\1).'),
-  (130, 'numeric field overflow|(?:smallint|integer|bigint) out of range|value out of range',
+  (130, 'numeric field overflow|(?:smallint|integer|bigint) out of range|(?<!field )value out of range',
        'Valor numérico fora dos limites permitidos para o campo.'),
   (140, 'division by zero',
        'Divisão por zero em um cálculo.'),
@@ -63,7 +65,7 @@ INSERT INTO nemra.erro_mensagem AS e (ordem, padrao, mensagem) VALUES
        'A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.'),
   (210, 'too many clients already|remaining connection slots are reserved',
        'O limite de conexões do banco de dados foi atingido. Tente novamente mais tarde.'),
-  (220, 'relation "([^"]*)" does not exist',
+  (220, '(?<!of )relation "([^"]*)" does not exist',
        'Tabela ou visão \1 não encontrada no banco de dados.'),
   (230, 'column "?([^" ]*)"? (?:of relation "[^"]*" )?does not exist',
        'Coluna \1 não encontrada no banco de dados.'),

@@ -53,10 +53,18 @@ void TestServerErrors::provokedErrorsAreTranslated_data()
         << "Divisão por zero em um cálculo.";
     QTest::newRow("numeric overflow") << false << "SELECT 12345::numeric(3,1)"
         << "Valor numérico fora dos limites permitidos para o campo.";
+    QTest::newRow("float overflow") << false << "SELECT 1e300::float8 * 1e300::float8"
+        << "Valor numérico fora dos limites permitidos para o campo.";
+    // A date's text names a date, not a number out of range.
+    QTest::newRow("impossible date") << false << "SELECT '31/02/2024'::timestamp"
+        << "Data ou hora inválida: 31/02/2024.";
     QTest::newRow("invalid number") << false << "SELECT 'doze'::numeric"
         << "Valor inválido: \"doze\" não é um valor aceito para o tipo numeric.";
     QTest::newRow("missing table") << false << "SELECT * FROM nao_existe"
         << "Tabela ou visão nao_existe não encontrada no banco de dados.";
+    // The message names the table too, but the column is what is missing.
+    QTest::newRow("missing column of a table") << false << "INSERT INTO t_pai (id, apelido) VALUES (5, 'x')"
+        << "Coluna apelido não encontrada no banco de dados.";
     QTest::newRow("application error") << false
         << "DO $$BEGIN RAISE EXCEPTION 'ORA-20001: Nota fiscal já escriturada no período.'; END$$"
         << "Nota fiscal já escriturada no período.";
