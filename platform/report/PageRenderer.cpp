@@ -8,6 +8,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 namespace nemra::report {
 
 PageRenderer::PageRenderer(QPainter &painter, const Document &document, double zoom)
@@ -37,7 +39,7 @@ PageRenderer::FontState &PageRenderer::fontState(int style)
 template <typename Draw>
 void PageRenderer::drawFitted(double x, double baseline, double scale, Draw &&draw)
 {
-    if (!(scale > 0))
+    if (!std::isfinite(scale) || scale <= 0)
         return;
     m_painter.save();
     m_painter.translate(x, baseline);
