@@ -556,19 +556,21 @@ void TestReportWindow::secondClickDuringARunIsRefused()
 
 void TestReportWindow::choiceThatWouldBindZeroIsRefused_data()
 {
+    QTest::addColumn<double>("empresa");
     QTest::addColumn<QString>("year");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("letters") << "20a4" << true;
-    QTest::newRow("empty") << "" << true;
-    QTest::newRow("fraction") << "2024,5" << true;
-    QTest::newRow("beyond 32 bits") << "99999999999" << true;
-    QTest::newRow("blanks around a year") << " 2024 " << false;
-    // A company the user may not see leaves the company box empty.
-    QTest::newRow("no company") << "" << true;
+    QTest::newRow("letters") << 10.0 << "20a4" << true;
+    QTest::newRow("empty") << 10.0 << "" << true;
+    QTest::newRow("fraction") << 10.0 << "2024,5" << true;
+    QTest::newRow("beyond 32 bits") << 10.0 << "99999999999" << true;
+    QTest::newRow("blanks around a year") << 10.0 << " 2024 " << false;
+    // A company the user may not see (13) leaves the company box empty.
+    QTest::newRow("no company") << 13.0 << "2024" << true;
 }
 
 void TestReportWindow::choiceThatWouldBindZeroIsRefused()
 {
+    QFETCH(double, empresa);
     QFETCH(QString, year);
     QFETCH(bool, refused);
     TF_REstornoConsumoProprio *w = m_window;
@@ -581,14 +583,10 @@ void TestReportWindow::choiceThatWouldBindZeroIsRefused()
     const int rowsBefore = q->recordCount();
     m_opened.clear();
 
-    const bool noCompany = QByteArray(QTest::currentDataTag()) == "no company";
-    if (noCompany) {
-        w->DBLookupComboBox1->setKeyValue(13);
-        QVERIFY(w->DBLookupComboBox1->keyValue().isNull());
-        w->SpnEdt_Ano_Calendario->setText(QStringLiteral("2024"));
-    } else {
-        w->SpnEdt_Ano_Calendario->setText(year);
-    }
+    w->DBLookupComboBox1->setKeyValue(empresa);
+    const bool noCompany = w->DBLookupComboBox1->keyValue().isNull();
+    QCOMPARE(noCompany, empresa == 13.0);
+    w->SpnEdt_Ano_Calendario->setText(year);
     QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
 
     QVERIFY(m_errors.isEmpty());

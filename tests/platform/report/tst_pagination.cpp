@@ -54,6 +54,22 @@ QList<Document::PlacedText> find(const Document &doc, int page, const QString &t
     return out;
 }
 
+// The first and last columns (in millimetres, -1 when none) with a dark pixel inside a
+// rectangle of an image drawn at `pxPerMm`.
+std::pair<double, double> inkBetween(const QImage &img, double pxPerMm, const QRectF &mm)
+{
+    int first = -1, last = -1;
+    for (int x = int(mm.left() * pxPerMm); x < int(mm.right() * pxPerMm); ++x)
+        for (int y = int(mm.top() * pxPerMm); y < int(mm.bottom() * pxPerMm); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first < 0 ? -1.0 : first / pxPerMm, last < 0 ? -1.0 : (last + 1) / pxPerMm};
+}
+
 } // namespace
 
 class TestPagination : public QObject
@@ -587,22 +603,6 @@ void TestPagination::elidedFieldsStayInTheirBox()
     // Without elide, the text runs past its box.
     t->setElide(false);
     QCOMPARE(r.generate()->texts(0).at(0).text, QStringLiteral("DEVOLUÇÃO DE COMPRA"));
-}
-
-// The first and last columns (in millimetres, -1 when none) with a dark pixel inside a
-// rectangle of an image drawn at `pxPerMm`.
-std::pair<double, double> inkBetween(const QImage &img, double pxPerMm, const QRectF &mm)
-{
-    int first = -1, last = -1;
-    for (int x = int(mm.left() * pxPerMm); x < int(mm.right() * pxPerMm); ++x)
-        for (int y = int(mm.top() * pxPerMm); y < int(mm.bottom() * pxPerMm); ++y)
-            if (qGray(img.pixel(x, y)) < 128) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return {first < 0 ? -1.0 : first / pxPerMm, last < 0 ? -1.0 : (last + 1) / pxPerMm};
 }
 
 void TestPagination::figuresTooWideShrinkIntoTheirBox()
