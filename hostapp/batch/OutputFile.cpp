@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,55 @@ private:
     qint64 m_handed = 0;  // bytes handed to the disk
 };
 
+// The first symbolic link on the way to `path` (absolute) that sits in a folder anyone may
+// write to and that has the sticky bit (/tmp), owned by neither this process nor the folder's
+// owner: there, anybody may have planted it, for a privileged process to replace what it ends
+// at (a link /tmp/report.csv to /etc/shadow). It is the rule by which the kernel refuses to
+// follow such links when fs.protected_symlinks is on; checked here whatever that says. Every
+// link on the way is checked where it lies, the folders of a link's target as well. Empty when
+// there is none (a part that does not exist ends the walk: nothing further can be a link).
+QString foreignLinkInSharedFolder(const QByteArray &path)
+{
+    QByteArrayList rest = path.split('/');
+    QByteArray folder = "/";  // the folder reached so far, without links
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QByteArray part = rest.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            const qsizetype slash = folder.lastIndexOf('/');
+            folder.truncate(slash > 0 ? slash : 1);
+            continue;
+        }
+        const QByteArray next = folder == "/" ? "/" + part : folder + "/" + part;
+        struct stat st {};
+        if (::lstat(next.constData(), &st) != 0)
+            return {};
+        if (!S_ISLNK(st.st_mode)) {
+            folder = next;
+            continue;
+        }
+        struct stat dir {};
+        if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+            st.st_uid != ::geteuid() && st.st_uid != dir.st_uid)
+            return QFile::decodeName(next);
+        if (++links > 40)  // a loop: the kernel says so itself when the file is reached
+            return {};
+        QByteArray to(st.st_size > 0 ? st.st_size + 1 : PATH_MAX, '\0');
+        const ssize_t n = ::readlink(next.constData(), to.data(), size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return {};
+        to.truncate(n);
+        QByteArrayList parts = to.split('/');
+        parts.append(rest);
+        rest = parts;
+        if (to.startsWith('/'))
+            folder = "/";
+    }
+    return {};
+}
+
 [[noreturn]] void refuse(const QString &target, const QString &what)
 {
     throw OutputTargetRefused(QStringLiteral("will not write to %1: it is %2, not a regular file "
@@ -82,6 +132,16 @@ OutputFile::OutputFile(const QString &target)
         return;
     }
     const QByteArray path = QFile::encodeName(target);
+    // Walked as the system will walk it: not cleaned first (a "link/.." is the folder above the
+    // link's end, not the link's own folder).
+    const QString planted =
+        foreignLinkInSharedFolder(path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path);
+    if (!planted.isEmpty())
+        throw OutputTargetRefused(QStringLiteral("will not write to %1: %2 is a symbolic link that another user "
+                                                 "owns, in a folder anyone may write to "
+                                                 "(give the file's own name, or - for standard output)")
+                                      .arg(target, planted)
+                                      .toStdString());
     struct stat link {};
     if (::lstat(path.constData(), &link) == 0) {
         struct stat st = link;

@@ -11,7 +11,10 @@
 //    group). Through a link the file it ends at is replaced and the link stays;
 //  - anything else is refused (OutputTargetRefused): a device such as /dev/null (which
 //    renaming over it would replace for the whole system when run as root), a FIFO or
-//    socket (/dev/stdout into a pipe ends at one), a directory, a link that ends nowhere.
+//    socket (/dev/stdout into a pipe ends at one), a directory, a link that ends nowhere,
+//    and a link on the way (the target's own or a folder's) that lies in a folder anyone may
+//    write to with the sticky bit (/tmp) and belongs to neither this process's user nor the
+//    folder's owner: anybody may have planted it there, for root to replace what it ends at.
 // The file is written to a temporary file beside the target (".name.XXXXXX", same folder,
 // so the rename is atomic), synced and renamed over the target by commit(). Without a
 // commit (an error midway) the temporary file is removed and the target stays as it was:

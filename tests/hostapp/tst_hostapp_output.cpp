@@ -1,6 +1,7 @@
 // Where a batch command writes (OutputFile): targets refused before any work and left as
 // they were (a device, a FIFO, a directory, links that end at one or nowhere), links to a
-// regular file followed (the link stays, the file it ends at is replaced), an existing
+// regular file followed (the link stays, the file it ends at is replaced) unless another user
+// may have planted it in a shared folder such as /tmp, an existing
 // file's permissions kept, standard output for "-" or no name, and nothing that looks
 // finished after a failure.
 #include "NemraTest.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void existingFileKeepsItsPermissions_data();
     void existingFileKeepsItsPermissions();
     void linkToARegularFileIsFollowed();
+    void plantedLinkInASharedFolderIsRefused_data();
+    void plantedLinkInASharedFolderIsRefused();
     void failureLeavesNothingBehind();
     void targetReplacedByADeviceBeforeCommit();
 
@@ -213,6 +216,66 @@ void TestOutputFile::linkToARegularFileIsFollowed()
     QCOMPARE(QFile::symLinkTarget(link), real);
     QCOMPARE(contentsOf(real), QByteArray("new\r\n"));
     QCOMPARE(QDir(m_dir->filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.csv"});
+}
+
+void TestOutputFile::plantedLinkInASharedFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("linkIsOthers");
+    QTest::addColumn<bool>("folderIsOthers");
+    QTest::addColumn<bool>("throughFolderLink");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("refused");
+    // A link in a folder with the sticky bit that anyone may write to (/tmp), to a file of
+    // ours: whoever owns the link may have planted it there.
+    QTest::newRow("the link is another user's") << true << false << false << true << true;
+    QTest::newRow("a folder on the way is another user's link") << true << false << true << true << true;
+    QTest::newRow("a new file under another user's folder link") << true << false << true << false << true;
+    QTest::newRow("the link is ours") << false << false << false << true << false;
+    QTest::newRow("the link is the folder owner's") << true << true << false << true << false;
+}
+
+// The kernel refuses such links itself only when fs.protected_symlinks is on; as root, a
+// link /tmp/report.csv planted to /etc/shadow would otherwise have that file replaced.
+void TestOutputFile::plantedLinkInASharedFolderIsRefused()
+{
+    QFETCH(bool, linkIsOthers);
+    QFETCH(bool, folderIsOthers);
+    QFETCH(bool, throughFolderLink);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, refused);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to give a link to another user");
+    const uid_t other = 65534;  // nobody
+    QVERIFY(QDir(m_dir->path()).mkdir("shared"));
+    QVERIFY(QDir(m_dir->path()).mkdir("private"));
+    const QString shared = m_dir->filePath("shared");
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    if (folderIsOthers)
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), other, uid_t(-1)), 0);
+    const QString victim = m_dir->filePath("private/victim.csv");
+    if (targetExists)
+        writeFile(victim, "kept\r\n");
+
+    const QString link = shared + (throughFolderLink ? "/folder" : "/report.csv");
+    QVERIFY(QFile::link(throughFolderLink ? m_dir->filePath("private") : victim, link));
+    if (linkIsOthers)
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), other, uid_t(-1)), 0);
+    const QString target = throughFolderLink ? link + "/victim.csv" : link;
+
+    try {
+        OutputFile output(target);
+        output.open().write("written\r\n");
+        output.commit();
+        QVERIFY2(!refused, "the link must be refused");
+        QCOMPARE(contentsOf(victim), QByteArray("written\r\n"));
+    } catch (const OutputTargetRefused &e) {
+        QVERIFY2(refused, e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(link + " is a symbolic link that another user owns"), e.what());
+        QCOMPARE(contentsOf(victim), targetExists ? QByteArray("kept\r\n") : QByteArray("<unreadable>"));
+        QCOMPARE(QDir(m_dir->filePath("private")).entryList(QDir::Files | QDir::Hidden),
+                 targetExists ? QStringList{"victim.csv"} : QStringList{});
+    }
+    QVERIFY(S_ISLNK(statOf(link, false).st_mode));
 }
 
 void TestOutputFile::failureLeavesNothingBehind()
