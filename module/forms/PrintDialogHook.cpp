@@ -18,6 +18,7 @@ nemra::report::PrintDialogHook uiPrintDialogHook(QWidget *parent)
         asked.printToFileEnabled = options.allowPrintToFile;
         asked.minPage = options.minPage;
         asked.maxPage = options.maxPage;
+        asked.fileName = options.fileName;
         if (!nemra::ui::services().printDialog().execute(printer, asked, owner.data()))
             return false;
         if (printer.printRange() == QPrinter::PageRange) {

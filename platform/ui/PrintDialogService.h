@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 
@@ -12,6 +14,9 @@ struct PrintDialogOptions
     bool printToFileEnabled = true; // the user may choose to print into a file
     int minPage = 0;                // the range the user may choose from
     int maxPage = 0;
+    // The file proposed for printing into a file (the dialog's file field), when the user
+    // chooses that; the printer stays the destination offered first.
+    QString fileName;
 };
 
 // The printer-selection dialog. On acceptance the choice (printer, page range, output

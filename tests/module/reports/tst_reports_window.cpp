@@ -317,6 +317,8 @@ void TestReportWindow::runOpensTheChosenQueryAndPrints()
     // The printer: through the print dialog, which may print into a file; no preview.
     QCOMPARE(m_services->printDialog.count(), 1);
     QVERIFY(m_services->printDialog.calls().first().options.printToFileEnabled);
+    QCOMPARE(m_services->printDialog.calls().first().options.fileName,
+             Report::expandFileName(QStringLiteral("($MyDocuments)\\Report.pdf")));
     QCOMPARE(m_services->printDialog.calls().first().parent, w);
     QVERIFY(w->findChildren<TF_Preview *>().isEmpty());
     const auto choice = ReversalReportRun::choose(detalhe, tipo);

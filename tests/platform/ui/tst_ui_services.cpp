@@ -11,12 +11,15 @@
 #include "ui/Services.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -228,6 +231,59 @@ private Q_SLOTS:
         QCOMPARE(offeredRange, pageRange);
         QCOMPARE(minPage, 1);
         QCOMPARE(maxPage, 12);
+    }
+
+    // The report's file name is in the file field, while the printer stays the destination
+    // shown first; the printer comes back as the user's choice left it.
+    void realPrintDialogProposesTheFileName_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("the printer") << "printer";
+        QTest::newRow("the file") << "file";
+        QTest::newRow("cancelled") << "cancel";
+    }
+    void realPrintDialogProposesTheFileName()
+    {
+        QFETCH(QString, choice);
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("needs a printer (./run test starts a print server with one)");
+        const QString proposed = QDir::temp().filePath(QStringLiteral("nemra-proposto/Report.pdf"));
+        QString shownName, shownDestination;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            auto *destinations = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            if (!name || !destinations) {
+                dialog->reject();
+                QFAIL("the dialog's file field or printer list is missing");
+            }
+            shownName = name->text();
+            shownDestination = destinations->currentText();
+            if (choice == QLatin1String("file")) {
+                destinations->setCurrentIndex(destinations->count() - 1);  // "Print to File (PDF)"
+                name->setText(QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+            }
+            choice == QLatin1String("cancel") ? dialog->reject() : dialog->accept();
+        });
+        QPrinter printer;
+        const QString printerName = printer.printerName();
+        PrintDialogOptions options;
+        options.printToFileEnabled = true;
+        options.fileName = proposed;
+        QtPrintDialogService service;
+        QCOMPARE(service.execute(printer, options), choice != QLatin1String("cancel"));
+        QFile::remove(QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+        QCOMPARE(shownName, proposed);
+        QCOMPARE(shownDestination, printerName);
+        if (choice == QLatin1String("file")) {
+            QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+            QCOMPARE(printer.outputFileName(), QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+        } else {
+            QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+            QCOMPARE(printer.outputFileName(), QString());
+            QCOMPARE(printer.printerName(), printerName);
+        }
     }
 
     void realClipboardRoundTrip()
