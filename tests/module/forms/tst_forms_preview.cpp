@@ -679,8 +679,10 @@ void TestPreview::closingStopsTheLayout()
         if (!seen)
             return;
         seen->ppViewer1->setLayoutSlice(0);
-        QTest::qWaitFor([&] { return seen && seen->ppViewer1->pageCount() > 0; }, 5000);
-        generating = seen && seen->ppViewer1->isGenerating();
+        // Closed whatever the wait gives, so that the modal run ends; a first page that never
+        // came fails on `generating` below.
+        (void)QTest::qWaitFor([&] { return seen && seen->ppViewer1->pageCount() > 0; }, 5000);
+        generating = seen && seen->ppViewer1->pageCount() > 0 && seen->ppViewer1->isGenerating();
         if (seen)
             seen->close();
     });
