@@ -2,6 +2,11 @@
 
 #include <QLocale>
 
+#include <chrono>
+#include <thread>
+
+#include <dirent.h>
+
 namespace nemra::test {
 
 void prepareEnvironment()
@@ -17,6 +22,31 @@ void prepareApplication()
 {
     // The users are Brazilian fiscal staff: comma as decimal point, full stop for thousands.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+namespace {
+
+// The threads of this process, from /proc; 0 where that cannot be read.
+int threadCount()
+{
+    DIR *tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = ::readdir(tasks))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(tasks);
+    return count;
+}
+
+} // namespace
+
+void awaitOtherThreads()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (threadCount() > 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace nemra::test

@@ -11,16 +11,26 @@ namespace nemra::test {
 void prepareEnvironment();
 // Settings that need the application object: default locale pt_BR, fonts.
 void prepareApplication();
+// After the application object is gone: waits (two seconds at most) until the process is down
+// to its own thread. The thread pool Qt paints with has ended its threads by then, but a
+// thread may still be on its way out, holding the last reference to its thread data; the
+// exit-time leak check of a sanitized build would report that as a leak.
+void awaitOtherThreads();
 
 } // namespace nemra::test
 
 #define NEMRA_TEST_MAIN(TestObject)                                                     \
     int main(int argc, char **argv)                                                     \
     {                                                                                   \
-        nemra::test::prepareEnvironment();                                              \
-        QApplication app(argc, argv);                                                   \
-        nemra::test::prepareApplication();                                              \
-        TestObject tc;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                      \
-        return QTest::qExec(&tc, argc, argv);                                           \
+        int result = 0;                                                                 \
+        {                                                                               \
+            nemra::test::prepareEnvironment();                                          \
+            QApplication app(argc, argv);                                               \
+            nemra::test::prepareApplication();                                          \
+            TestObject tc;                                                              \
+            QTEST_SET_MAIN_SOURCE_PATH                                                  \
+            result = QTest::qExec(&tc, argc, argv);                                     \
+        }                                                                               \
+        nemra::test::awaitOtherThreads();                                               \
+        return result;                                                                  \
     }
