@@ -248,6 +248,7 @@ private Q_SLOTS:
         if (QPrinterInfo::availablePrinterNames().isEmpty())
             QSKIP("needs a printer (./run test starts a print server with one)");
         const QString proposed = QDir::temp().filePath(QStringLiteral("nemra-proposto/Report.pdf"));
+        const QString chosen = QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf"));
         QString shownName, shownDestination;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
@@ -262,7 +263,7 @@ private Q_SLOTS:
             shownDestination = destinations->currentText();
             if (choice == QLatin1String("file")) {
                 destinations->setCurrentIndex(destinations->count() - 1);  // "Print to File (PDF)"
-                name->setText(QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+                name->setText(chosen);
             }
             choice == QLatin1String("cancel") ? dialog->reject() : dialog->accept();
         });
@@ -273,12 +274,12 @@ private Q_SLOTS:
         options.fileName = proposed;
         QtPrintDialogService service;
         QCOMPARE(service.execute(printer, options), choice != QLatin1String("cancel"));
-        QFile::remove(QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+        QFile::remove(chosen);
         QCOMPARE(shownName, proposed);
         QCOMPARE(shownDestination, printerName);
         if (choice == QLatin1String("file")) {
             QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
-            QCOMPARE(printer.outputFileName(), QDir::temp().filePath(QStringLiteral("nemra-escolhido.pdf")));
+            QCOMPARE(printer.outputFileName(), chosen);
         } else {
             QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
             QCOMPARE(printer.outputFileName(), QString());
